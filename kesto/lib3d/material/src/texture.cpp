@@ -1,0 +1,259 @@
+#include "kesto/lib3d/material/texture.h"
+
+#include "kesto/gluck.h"
+#include "kesto/logs/log.h"
+#include "kesto/pictureformat/picture.h"
+
+#include <algorithm>
+#include <cstring>
+#include <map>
+#include <thread>
+
+namespace kesto::lib3d::material {
+
+namespace {
+
+class LoaderSource : public PictureSource {
+public:
+    explicit LoaderSource(const FilesystemString& name) : loader_(name) {}
+    bool is_ready() override { return loader_.is_ready(); }
+    bool is_valid() const override { return loader_.is_valid(); }
+    pictureformat::Picture take_picture() override { return pictureformat::decode_picture(loader_); }
+    std::string error() const override { return loader_.error(); }
+
+private:
+    pictureformat::PictureLoader loader_;
+};
+
+PictureFactory& picture_factory() {
+    static PictureFactory factory;
+    return factory;
+}
+
+// Weak references by picture name: the first holder creates, the last one's
+// release frees.
+template <class T> class Cache {
+public:
+    template <class Make> std::shared_ptr<T> share(const FilesystemString& name, Make make) {
+        auto it = entries_.find(name.str());
+        if (it != entries_.end())
+            if (auto alive = it->second.lock())
+                return alive;
+        std::shared_ptr<T> made = make();
+        entries_[name.str()] = made;
+        // Forget expired names now and then so the map does not grow without end.
+        if (entries_.size() > 64 && entries_.size() % 64 == 0)
+            std::erase_if(entries_, [](const auto& e) { return e.second.expired(); });
+        return made;
+    }
+
+private:
+    std::map<std::string, std::weak_ptr<T>> entries_;
+};
+
+void wait_until_ready(PictureSource& source) {
+    while (!source.is_ready())
+        std::this_thread::yield();
+}
+
+} // namespace
+
+void set_picture_factory(PictureFactory factory) { picture_factory() = std::move(factory); }
+
+std::unique_ptr<PictureSource> open_picture(const FilesystemString& name) {
+    if (picture_factory())
+        return picture_factory()(name);
+    return std::make_unique<LoaderSource>(name);
+}
+
+int next_power_of_two(int value) {
+    int p = 1;
+    while (p < value && p < (1 << 30))
+        p <<= 1;
+    return p;
+}
+
+// ---- TextureRep ------------------------------------------------------------
+
+TextureRep::TextureRep(FilesystemString name, Loading loading)
+    : name_(std::move(name)), loading_(loading) {}
+
+TextureRep::TextureRep(FilesystemString name, pictureformat::Picture picture)
+    : name_(std::move(name)), loading_(Loading::sync) {
+    accept(std::move(picture));
+}
+
+TextureRep::~TextureRep() = default;
+
+void TextureRep::start_loading() {
+    source_ = open_picture(name_);
+    if (loading_ == Loading::sync) {
+        wait_until_ready(*source_);
+        poll();
+    }
+}
+
+bool TextureRep::poll() {
+    if (picture_)
+        return true;
+    if (!source_ || !source_->is_ready())
+        return false;
+    if (!source_->is_valid()) {
+        // Keep the source: asking again repeats the same error.
+        throw GluckBadResource(place(), "pl is not valid", name_.str());
+    }
+    pictureformat::Picture picture = source_->take_picture();
+    if (picture.levels.empty() || picture.levels[0].width <= 0 || picture.levels[0].height <= 0)
+        throw GluckBadResource(place(), "pl is not valid", name_.str());
+    check_picture(picture);
+    source_.reset();
+    accept(std::move(picture));
+    return true;
+}
+
+void TextureRep::accept(pictureformat::Picture picture) {
+    picture_width_ = picture.levels[0].width;
+    picture_height_ = picture.levels[0].height;
+    texture_width_ = next_power_of_two(picture_width_);
+    texture_height_ = next_power_of_two(picture_height_);
+    uv_scale_ = {float(picture_width_) / float(texture_width_),
+                 float(picture_height_) / float(texture_height_)};
+    has_alpha_ = picture.format == 0 || picture.format == 1 || picture.format == 7;
+    if (texture_width_ != picture_width_ || texture_height_ != picture_height_)
+        logs::log_if_exists("WARNING: used non power-of-two texture!\n");
+    picture_ = std::make_unique<pictureformat::Picture>(std::move(picture));
+}
+
+hard::Texture* TextureRep::get_texture(hard::Hardware& hardware) {
+    if (!poll())
+        return nullptr;
+    hard::Texture* texture = textures_.try_find_data(&hardware);
+    if (!texture) {
+        auto made = hardware.create_texture(texture_width_, texture_height_, picture_->format,
+                                            static_cast<int>(picture_->levels.size()));
+        texture = &textures_.set_data(&hardware, std::move(made));
+        fill(*texture);
+    } else if (texture->contents_lost()) {
+        fill(*texture);
+    }
+    return texture;
+}
+
+void TextureRep::fill(hard::Texture& texture) const {
+    const int bpp = pictureformat::format_size(picture_->format);
+    const int levels = std::min<int>(texture.levels(), static_cast<int>(picture_->levels.size()));
+    for (int l = 0; l < levels; ++l) {
+        const auto& level = picture_->levels[l];
+        hard::LockedRect rect = texture.lock(l);
+        const int width = std::min(level.width, rect.width);
+        const int height = std::min(level.height, rect.height);
+        const std::size_t row_bytes = static_cast<std::size_t>(level.width) * bpp;
+        // Rows arrive bottom first; the picture sits in the top-left corner,
+        // so the last delivered row lands on texture row 0.
+        for (int y = 0; y < height; ++y) {
+            const std::uint8_t* source = level.rows.data() + (level.height - 1 - y) * row_bytes;
+            std::memcpy(rect.bits + static_cast<std::size_t>(y) * rect.pitch, source,
+                        static_cast<std::size_t>(width) * bpp);
+        }
+        texture.unlock(l);
+    }
+}
+
+// ---- shared kinds ----------------------------------------------------------
+
+std::shared_ptr<TextureSimpleRep> TextureSimpleRep::share(const FilesystemString& name,
+                                                          Loading loading) {
+    static Cache<TextureSimpleRep> cache;
+    return cache.share(name, [&] {
+        std::shared_ptr<TextureSimpleRep> rep(new TextureSimpleRep(name, loading));
+        rep->start_loading();
+        return rep;
+    });
+}
+
+std::shared_ptr<TextureSimpleRep> TextureSimpleRep::from_picture(FilesystemString name,
+                                                                 pictureformat::Picture picture) {
+    if (picture.levels.empty() || picture.levels[0].width <= 0 || picture.levels[0].height <= 0)
+        throw GluckBadResource("kesto::lib3d::material::TextureSimpleRep::load", "pl is not valid",
+                               name.str());
+    return std::shared_ptr<TextureSimpleRep>(new TextureSimpleRep(std::move(name), std::move(picture)));
+}
+
+std::shared_ptr<TextureSequenceFrameRep> TextureSequenceFrameRep::share(const FilesystemString& name,
+                                                                        Loading loading) {
+    static Cache<TextureSequenceFrameRep> cache;
+    return cache.share(name, [&] {
+        std::shared_ptr<TextureSequenceFrameRep> rep(new TextureSequenceFrameRep(name, loading));
+        rep->start_loading();
+        return rep;
+    });
+}
+
+std::shared_ptr<TextureSequenceFrames> TextureSequenceFrames::share(const FilesystemString& name,
+                                                                    Loading loading) {
+    static Cache<TextureSequenceFrames> cache;
+    return cache.share(name, [&] {
+        std::shared_ptr<TextureSequenceFrames> rep(new TextureSequenceFrames(name, loading));
+        rep->start_loading();
+        return rep;
+    });
+}
+
+// ---- cube maps -------------------------------------------------------------
+
+namespace {
+constexpr const char* reflection_place = "kesto::lib3d::material::TextureReflectionRep::load";
+}
+
+std::shared_ptr<TextureReflectionRep> TextureReflectionRep::share(const FilesystemString& name) {
+    static Cache<TextureReflectionRep> cache;
+    return cache.share(name, [&] { return std::make_shared<TextureReflectionRep>(name); });
+}
+
+TextureReflectionRep::TextureReflectionRep(FilesystemString name) : name_(std::move(name)) {
+    auto source = open_picture(name_);
+    wait_until_ready(*source);
+    if (!source->is_valid())
+        throw GluckBadResource(reflection_place, "pl is not valid", name_.str());
+    auto picture = source->take_picture();
+    if (picture.levels.empty() || picture.levels[0].width <= 0 || picture.levels[0].height <= 0)
+        throw GluckBadResource(reflection_place, "pl is not valid", name_.str());
+    const auto& level = picture.levels[0];
+    if (level.height % 6 != 0)
+        throw GluckBadResource(reflection_place, "pl->get_height() is not multiply of 6", name_.str());
+    if (level.height / 6 != level.width)
+        throw GluckBadResource(reflection_place, "Non-square textures are unsupported", name_.str());
+    edge_ = level.width;
+    picture_ = std::make_unique<pictureformat::Picture>(std::move(picture));
+}
+
+TextureReflectionRep::~TextureReflectionRep() = default;
+
+hard::TextureCubic& TextureReflectionRep::get_texture(hard::Hardware& hardware) {
+    hard::TextureCubic* texture = textures_.try_find_data(&hardware);
+    if (!texture) {
+        texture = &textures_.set_data(&hardware, hardware.create_texture_cubic(edge_, picture_->format));
+        fill(*texture);
+    } else if (texture->contents_lost()) {
+        fill(*texture);
+    }
+    return *texture;
+}
+
+void TextureReflectionRep::fill(hard::TextureCubic& texture) const {
+    const auto& level = picture_->levels[0];
+    const int bpp = pictureformat::format_size(picture_->format);
+    const std::size_t row_bytes = static_cast<std::size_t>(level.width) * bpp;
+    for (int face = 0; face < 6; ++face) {
+        hard::LockedRect rect = texture.lock(face);
+        for (int y = 0; y < edge_ && y < rect.height; ++y) {
+            // Face 0 is the top of the picture; rows are stored bottom first.
+            int picture_row = face * edge_ + y;
+            const std::uint8_t* source = level.rows.data() + (level.height - 1 - picture_row) * row_bytes;
+            std::memcpy(rect.bits + static_cast<std::size_t>(y) * rect.pitch, source, row_bytes);
+        }
+        texture.unlock(face);
+    }
+}
+
+} // namespace kesto::lib3d::material

@@ -1,0 +1,224 @@
+#include "fake_pictures.h"
+
+#include "kesto/lib3d/hard/null/null_hardware.h"
+#include "kesto/lib3d/material/material.h"
+#include "kesto/lib3d/material/texture.h"
+#include "kesto/resource/loader.h"
+#include "kesto/xml/stream_resource.h"
+
+#include "test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <thread>
+
+namespace material = kesto::lib3d::material;
+using kesto::lib3d::hard::null::NullHardware;
+using kesto::lib3d::hard::null::NullTexture;
+using material::TextureRep;
+using material::TextureSimpleRep;
+using tarbell::test::LogCapture;
+
+namespace {
+
+class TextureTest : public ::testing::Test {
+protected:
+    void SetUp() override { pictures.install(); }
+    LogCapture log;
+    material_test::FakePictures pictures;
+    NullHardware hw;
+};
+
+TEST_F(TextureTest, PicturesArePaddedToPowersOfTwo) {
+    struct Case {
+        int width, height, texture_width, texture_height;
+        float u, v;
+        bool warns;
+    } cases[] = {
+        {100, 60, 128, 64, 0.78125f, 0.9375f, true},
+        {64, 32, 64, 32, 1, 1, false},
+        {1, 1, 1, 1, 1, 1, false},
+        {64, 33, 64, 64, 1, 33.0f / 64, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.width * 1000 + c.height);
+        std::string name = "pad/" + std::to_string(c.width) + "x" + std::to_string(c.height);
+        pictures.add(name, c.width, c.height);
+        log.clear();
+        auto rep = TextureSimpleRep::share(name);
+        ASSERT_TRUE(rep->is_ready());
+        EXPECT_EQ(rep->texture_width(), c.texture_width);
+        EXPECT_EQ(rep->texture_height(), c.texture_height);
+        EXPECT_FLOAT_EQ(rep->uv_scale().x, c.u);
+        EXPECT_FLOAT_EQ(rep->uv_scale().y, c.v);
+        EXPECT_EQ(log.text(), c.warns ? "WARNING: used non power-of-two texture!\n" : "");
+        auto* texture = rep->get_texture(hw);
+        ASSERT_NE(texture, nullptr);
+        EXPECT_EQ(texture->width(), c.texture_width);
+        EXPECT_EQ(texture->height(), c.texture_height);
+    }
+}
+
+TEST_F(TextureTest, PictureSitsTopLeftWithItsTopRowFirst) {
+    pictures.add("layout/a", 3, 5, 2);
+    auto rep = TextureSimpleRep::share("layout/a");
+    auto* texture = static_cast<NullTexture*>(rep->get_texture(hw));
+    ASSERT_NE(texture, nullptr);
+    const auto& level = texture->level_data()[0];
+    ASSERT_EQ(level.height, 8);
+    for (int y = 0; y < 5; ++y)
+        EXPECT_EQ(level.bytes[std::size_t(y) * level.pitch], y) << "row " << y;
+    EXPECT_FALSE(rep->has_alpha());
+    EXPECT_FALSE(texture->has_alpha());
+}
+
+TEST_F(TextureTest, SameNameIsSharedUntilReleased) {
+    pictures.add("shared/a", 4, 4);
+    auto first = TextureSimpleRep::share("shared/a");
+    auto second = TextureSimpleRep::share("Shared\\A"); // normalised to the same name
+    EXPECT_EQ(first, second);
+    EXPECT_EQ(pictures.opened, 1);
+    EXPECT_EQ(first->get_texture(hw), second->get_texture(hw));
+    first.reset();
+    second.reset();
+    auto third = TextureSimpleRep::share("shared/a");
+    EXPECT_EQ(pictures.opened, 2);
+}
+
+TEST_F(TextureTest, UndecodablePictureNamesPlaceAndPicture) {
+    struct Case {
+        std::function<void()> load;
+        const char* place;
+    } cases[] = {
+        {[] { TextureSimpleRep::share("missing/one"); }, "kesto::lib3d::material::TextureSimpleRep::load"},
+        {[] { material::TextureSequenceFrameRep::share("missing/one"); },
+         "kesto::lib3d::material::TextureSequenceFrameRep::load"},
+        {[] { material::TextureSequenceFrames::share("missing/one"); },
+         "kesto::lib3d::material::TextureSequenceFrames::load"},
+        {[] { material::TextureReflectionRep::share("missing/one"); },
+         "kesto::lib3d::material::TextureReflectionRep::load"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.place);
+        try {
+            c.load();
+            FAIL() << "no exception";
+        } catch (const kesto::GluckBadResource& e) {
+            EXPECT_EQ(e.where(), c.place);
+            EXPECT_EQ(e.description(), "pl is not valid");
+            EXPECT_EQ(e.resource(), "missing/one");
+        }
+    }
+}
+
+TEST_F(TextureTest, AsynchronousTextureBecomesReadyOnPoll) {
+    auto& entry = pictures.add("async/a", 8, 8);
+    *entry.ready = false;
+    auto rep = TextureSimpleRep::share("async/a", TextureRep::Loading::async);
+    EXPECT_FALSE(rep->is_ready());
+    EXPECT_EQ(rep->get_texture(hw), nullptr);
+    *entry.ready = true;
+    EXPECT_NE(rep->get_texture(hw), nullptr);
+    EXPECT_TRUE(rep->is_ready());
+}
+
+TEST_F(TextureTest, DeviceLossRefillsOnNextUse) {
+    pictures.add("loss/a", 4, 2, 2);
+    auto rep = TextureSimpleRep::share("loss/a");
+    ASSERT_TRUE(hw.set_mode({}));
+    auto* texture = static_cast<NullTexture*>(rep->get_texture(hw));
+    ASSERT_EQ(texture->lock_count(), 1);
+
+    hw.simulate_device_loss();
+    EXPECT_FALSE(hw.start_frame());
+    EXPECT_FALSE(hw.start_frame());
+    EXPECT_TRUE(hw.start_frame());
+    EXPECT_TRUE(texture->contents_lost());
+    EXPECT_EQ(texture->level_data()[0].bytes[texture->level_data()[0].pitch], 0);
+
+    EXPECT_EQ(rep->get_texture(hw), texture);
+    EXPECT_EQ(texture->lock_count(), 2);
+    EXPECT_FALSE(texture->contents_lost());
+    EXPECT_EQ(texture->level_data()[0].bytes[texture->level_data()[0].pitch], 1);
+}
+
+TEST_F(TextureTest, CubeMapNeedsSixSquareFaces) {
+    pictures.add("cube/good", 4, 24);
+    pictures.add("cube/tall", 4, 25);
+    pictures.add("cube/wide", 8, 24);
+    auto good = material::TextureReflectionRep::share("cube/good");
+    EXPECT_EQ(good->edge(), 4);
+    auto& cube = static_cast<kesto::lib3d::hard::null::NullTextureCubic&>(good->get_texture(hw));
+    // Face 1 holds picture rows 4..7 from the top.
+    EXPECT_EQ(cube.face(1)[0], 4);
+    for (auto [name, text] : {std::pair{"cube/tall", "pl->get_height() is not multiply of 6"},
+                              std::pair{"cube/wide", "Non-square textures are unsupported"}}) {
+        try {
+            material::TextureReflectionRep::share(name);
+            FAIL() << name;
+        } catch (const kesto::Gluck& e) {
+            EXPECT_EQ(e.description(), text);
+        }
+    }
+}
+
+TEST_F(TextureTest, MaterialReadsItsAttributesAndSlots) {
+    pictures.add("mat/diffuse", 16, 16);
+    material::MaterialDef def;
+    kesto::xml::TableObject<material::MaterialDef> reader(def, material::material_fields());
+    ASSERT_TRUE(kesto::xml::parse_memory(
+        R"(<Material Diffuse="0.5 0.5 1" Transparency="0.25" SpecularPower="8">)"
+        R"(<Diffuse Image="mat/diffuse" Wrap="false"/></Material>)",
+        "Material", reader));
+    material::Material m(def);
+    kesto::lib3d::hard::RenderItem item;
+    ASSERT_TRUE(m.apply(item, hw));
+    EXPECT_EQ(item.colour, (kesto::Vector3f{0.5f, 0.5f, 1}));
+    EXPECT_DOUBLE_EQ(item.transparency, 0.25);
+    EXPECT_FALSE(item.stages[0].wrap);
+    EXPECT_TRUE(item.stages[0].has_alpha);
+    EXPECT_NE(item.stages[0].texture, nullptr);
+
+    material::MaterialDef bad;
+    kesto::xml::TableObject<material::MaterialDef> bad_reader(bad, material::material_fields());
+    EXPECT_FALSE(kesto::xml::parse_memory(R"(<Material Shine="1"/>)", "Material", bad_reader));
+}
+
+// The real picture loader behind the background thread: a small BMP file.
+TEST(TextureFromFile, AsynchronousLoadThroughTheLoaderBecomesReady) {
+    tarbell::test::TempDir app, data;
+    tarbell::test::PathScope paths(app.path(), data.path());
+    LogCapture log;
+    // 2 x 1, 24 bits: a 54-byte header, one row of 6 bytes padded to 8.
+    std::string bmp(62, '\0');
+    auto put32 = [&](int at, std::uint32_t v) {
+        for (int i = 0; i < 4; ++i)
+            bmp[at + i] = char((v >> (8 * i)) & 0xff);
+    };
+    bmp[0] = 'B';
+    bmp[1] = 'M';
+    put32(2, 62);
+    put32(10, 54);
+    put32(14, 40);
+    put32(18, 2);
+    put32(22, 1);
+    bmp[26] = 1;
+    bmp[28] = 24;
+    bmp[54] = char(0x10); // first pixel: blue 0x10
+    app.write("pics/tiny.bmp", bmp);
+
+    kesto::resource::ActiveMultithreaded loader;
+    NullHardware hw;
+    auto rep = TextureSimpleRep::share("pics/tiny", TextureRep::Loading::async);
+    kesto::lib3d::hard::Texture* texture = nullptr;
+    for (int i = 0; i < 1000000 && !texture; ++i) {
+        texture = rep->get_texture(hw);
+        std::this_thread::yield();
+    }
+    ASSERT_NE(texture, nullptr);
+    EXPECT_EQ(rep->picture_width(), 2);
+    EXPECT_EQ(rep->texture_height(), 1);
+}
+
+} // namespace
