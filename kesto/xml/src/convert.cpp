@@ -1,1 +1,272 @@
-// Being written.
+#include "kesto/xml/convert.h"
+
+#include <cmath>
+#include <cstdio>
+#include <limits>
+
+namespace kesto::xml {
+
+namespace {
+
+// A cursor over narrow or wide text. Every number reader leaves the cursor
+// one character past the character that ended the number, which is what lets
+// "1,2,3", "1 2 3" and "1, 2, 3" read alike.
+template <class C> struct Cursor {
+    std::basic_string_view<C> text;
+    std::size_t at = 0;
+
+    bool done() const { return at >= text.size(); }
+    C peek() const { return done() ? C(0) : text[at]; }
+    bool is_digit() const { return !done() && text[at] >= C('0') && text[at] <= C('9'); }
+    int digit() const { return int(text[at] - C('0')); }
+    void skip_blanks() {
+        while (!done()) {
+            C c = text[at];
+            if (c != C(' ') && c != C('\t') && c != C('\n') && c != C('\v') && c != C('\f') &&
+                c != C('\r'))
+                break;
+            ++at;
+        }
+    }
+    // The one character after a number, whatever it is.
+    void consume_terminator() {
+        if (!done())
+            ++at;
+    }
+};
+
+// Blanks, sign, digits. The magnitude is kept exact up to 2^64 - 1 and
+// marked as overflowing beyond, so callers can refuse a value that does not
+// fit their type instead of wrapping it into another number.
+struct Integer {
+    bool negative = false;
+    bool overflow = false;
+    std::uint64_t magnitude = 0;
+};
+
+template <class C> bool read_integer_part(Cursor<C>& in, Integer& out, bool allow_minus) {
+    in.skip_blanks();
+    C sign = in.peek();
+    if (sign == C('+') || sign == C('-')) {
+        if (sign == C('-') && !allow_minus)
+            return false;
+        out.negative = sign == C('-');
+        ++in.at;
+    }
+    if (!in.is_digit())
+        return false;
+    constexpr std::uint64_t limit = std::numeric_limits<std::uint64_t>::max() / 10;
+    for (; in.is_digit(); ++in.at) {
+        unsigned d = unsigned(in.digit());
+        if (out.magnitude > limit || out.magnitude * 10 > std::numeric_limits<std::uint64_t>::max() - d)
+            out.overflow = true;
+        else
+            out.magnitude = out.magnitude * 10 + d;
+    }
+    return true;
+}
+
+template <class T, class C> bool read_signed(Cursor<C>& in, T& out) {
+    Integer n;
+    if (!read_integer_part(in, n, true) || n.overflow)
+        return false;
+    using L = std::numeric_limits<T>;
+    std::uint64_t bound = n.negative ? std::uint64_t(-(std::int64_t(L::min()) + 1)) + 1
+                                     : std::uint64_t(L::max());
+    if (n.magnitude > bound)
+        return false;
+    out = n.negative ? T(-std::int64_t(n.magnitude)) : T(n.magnitude);
+    in.consume_terminator();
+    return true;
+}
+
+template <class C> bool read_unsigned(Cursor<C>& in, unsigned& out) {
+    Integer n;
+    if (!read_integer_part(in, n, false) || n.overflow ||
+        n.magnitude > std::numeric_limits<unsigned>::max())
+        return false;
+    out = unsigned(n.magnitude);
+    in.consume_terminator();
+    return true;
+}
+
+// 10^exponent by repeated squaring in extended precision; a negative
+// exponent gives the reciprocal.
+long double power_of_ten(std::int64_t exponent) {
+    bool negative = exponent < 0;
+    std::uint64_t e = negative ? std::uint64_t(-exponent) : std::uint64_t(exponent);
+    long double result = 1.0L, base = 10.0L;
+    while (e != 0) {
+        if (e & 1)
+            result *= base;
+        e >>= 1;
+        if (e != 0)
+            base *= base;
+    }
+    return negative ? 1.0L / result : result;
+}
+
+template <class C> bool read_real(Cursor<C>& in, long double& out) {
+    in.skip_blanks();
+    bool negative = false;
+    C sign = in.peek();
+    if (sign == C('+') || sign == C('-')) {
+        negative = sign == C('-');
+        ++in.at;
+    }
+    bool any_digit = false;
+    // Whole digits gather in an integer while it is exact: the extended
+    // type's 64-bit mantissa would hold the same value, so the result is the
+    // same, only sooner.
+    std::uint64_t whole = 0;
+    constexpr std::uint64_t exact_limit = (std::uint64_t(1) << 59);
+    for (; in.is_digit() && whole < exact_limit; ++in.at) {
+        whole = whole * 10 + std::uint64_t(in.digit());
+        any_digit = true;
+    }
+    long double value = static_cast<long double>(whole);
+    for (; in.is_digit(); ++in.at)
+        value = value * 10.0L + in.digit();
+    if (in.peek() == C('.')) {
+        ++in.at;
+        long double weight = 0.1L;
+        for (; in.is_digit(); ++in.at) {
+            value += in.digit() * weight;
+            weight *= 0.1L;
+            any_digit = true;
+        }
+    }
+    if (!any_digit)
+        return false;
+    if (in.peek() == C('e') || in.peek() == C('E')) {
+        ++in.at;
+        Integer exponent;
+        if (!read_integer_part(in, exponent, true))
+            return false;
+        // Beyond a few thousand the result is 0 or infinity either way; the
+        // cap keeps 10^e itself finite, so a zero mantissa stays zero.
+        std::int64_t e = exponent.overflow || exponent.magnitude > 4000
+                             ? 4000
+                             : std::int64_t(exponent.magnitude);
+        value *= power_of_ten(exponent.negative ? -e : e);
+    }
+    out = negative ? -value : value;
+    in.consume_terminator();
+    return true;
+}
+
+template <class F, class C> bool read_float(Cursor<C>& in, F& out) {
+    long double value;
+    if (!read_real(in, value))
+        return false;
+    // Out of range becomes infinity, as the hardware would, without asking
+    // the compiler for an undefined conversion.
+    constexpr long double top = std::numeric_limits<F>::max();
+    if (value > top)
+        out = std::numeric_limits<F>::infinity();
+    else if (value < -top)
+        out = -std::numeric_limits<F>::infinity();
+    else
+        out = F(value);
+    return true;
+}
+
+template <class C> bool convert_bool(std::basic_string_view<C> text, bool& out) {
+    static constexpr const char* spellings[] = {"false", "true",  "0",     "1",
+                                                "False", "True", "FALSE", "TRUE"};
+    for (int i = 0; i < 8; ++i) {
+        std::string_view s = spellings[i];
+        if (text.size() != s.size())
+            continue;
+        bool same = true;
+        for (std::size_t k = 0; k < s.size() && same; ++k)
+            same = text[k] == C(s[k]);
+        if (same) {
+            out = (i % 2) == 1;
+            return true;
+        }
+    }
+    return false;
+}
+
+template <class C> bool convert_vector2(std::basic_string_view<C> text, Vector2f& out) {
+    Cursor<C> in{text};
+    return read_float(in, out.x) && read_float(in, out.y);
+}
+
+template <class C> bool convert_vector3(std::basic_string_view<C> text, Vector3f& out) {
+    Cursor<C> in{text};
+    return read_float(in, out.x) && read_float(in, out.y) && read_float(in, out.z);
+}
+
+template <class C> bool convert_rect(std::basic_string_view<C> text, Recti& out) {
+    Cursor<C> in{text};
+    return read_signed(in, out.left) && read_signed(in, out.top) && read_signed(in, out.width) &&
+           read_signed(in, out.height);
+}
+
+template <class T, class C> bool convert_signed(std::basic_string_view<C> text, T& out) {
+    Cursor<C> in{text};
+    return read_signed(in, out);
+}
+
+template <class C> bool convert_unsigned(std::basic_string_view<C> text, unsigned& out) {
+    Cursor<C> in{text};
+    return read_unsigned(in, out);
+}
+
+template <class F, class C> bool convert_real(std::basic_string_view<C> text, F& out) {
+    Cursor<C> in{text};
+    return read_float(in, out);
+}
+
+std::string print(const char* format, double value) {
+    char buffer[64];
+    int n = std::snprintf(buffer, sizeof buffer, format, value);
+    return std::string(buffer, n > 0 ? std::size_t(n) : 0);
+}
+
+} // namespace
+
+bool convert(std::string_view text, bool& out) { return convert_bool(text, out); }
+bool convert(std::string_view text, int& out) { return convert_signed(text, out); }
+bool convert(std::string_view text, std::int16_t& out) { return convert_signed(text, out); }
+bool convert(std::string_view text, unsigned& out) { return convert_unsigned(text, out); }
+bool convert(std::string_view text, float& out) { return convert_real(text, out); }
+bool convert(std::string_view text, double& out) { return convert_real(text, out); }
+bool convert(std::string_view text, Vector2f& out) { return convert_vector2(text, out); }
+bool convert(std::string_view text, Vector3f& out) { return convert_vector3(text, out); }
+bool convert(std::string_view text, Recti& out) { return convert_rect(text, out); }
+bool convert(std::string_view text, Atom& out) {
+    out = Atom(text);
+    return true;
+}
+bool convert(std::string_view text, std::string& out) {
+    out.assign(text);
+    return true;
+}
+
+bool convert(std::u16string_view text, bool& out) { return convert_bool(text, out); }
+bool convert(std::u16string_view text, int& out) { return convert_signed(text, out); }
+bool convert(std::u16string_view text, std::int16_t& out) { return convert_signed(text, out); }
+bool convert(std::u16string_view text, unsigned& out) { return convert_unsigned(text, out); }
+bool convert(std::u16string_view text, float& out) { return convert_real(text, out); }
+bool convert(std::u16string_view text, double& out) { return convert_real(text, out); }
+bool convert(std::u16string_view text, Vector2f& out) { return convert_vector2(text, out); }
+bool convert(std::u16string_view text, Vector3f& out) { return convert_vector3(text, out); }
+bool convert(std::u16string_view text, Recti& out) { return convert_rect(text, out); }
+bool convert(std::u16string_view text, std::u16string& out) {
+    out.assign(text);
+    return true;
+}
+
+std::string format(int value) { return std::to_string(value); }
+std::string format(unsigned value) { return std::to_string(value); }
+std::string format(float value) { return print("%g", double(value)); }
+std::string format(double value) { return print("%g", value); }
+std::string format(bool value) { return value ? "true" : "false"; }
+std::string format(const Vector3f& value) {
+    return format(value.x) + " " + format(value.y) + " " + format(value.z);
+}
+
+} // namespace kesto::xml

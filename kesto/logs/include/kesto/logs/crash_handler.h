@@ -9,11 +9,16 @@
 // On SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT or SIGSYS (an uncaught C++
 // exception ends in SIGABRT) the handler, running on its own stack and using
 // only async-signal-safe calls, writes the minidump as an ELF core file that
-// gdb opens (the faulting thread's registers and stack, the signal
-// information and the module list), then starts a fresh copy of the program
-// with "--kesto-crash-question" to ask the player whether a complete dump is
-// wanted; on Yes the full dump adds every readable private mapping. The
-// process then ends with exit status 255 and no clean-up.
+// gdb opens beside the program (the faulting thread's registers and stack,
+// the signal information, the module list and the few pages of the dynamic
+// linker's library list), then starts a fresh copy of the program with
+// "--kesto-crash-question" to ask the player whether a complete dump is
+// wanted; on Yes the full dump adds every readable private or anonymous
+// mapping. The process then ends with exit status 255 and no clean-up. The
+// files are readable by their owner only: they hold the process's memory.
+//
+// The alternate signal stack belongs to the installing thread; a fault on
+// another thread is handled on that thread's own stack.
 //
 // KESTO_NO_CRASH_HANDLER=1 in the environment leaves the default signal
 // behaviour alone (debuggers, sanitizers, valgrind).
@@ -33,7 +38,8 @@ struct CrashDumpPaths {
 CrashDumpPaths crash_dump_paths(std::string_view title, long long utc_seconds);
 
 // Installs the handler; returns false when it is switched off by the
-// environment. Safe to call again (the latest title wins).
+// environment (or a path is too long to keep). Safe to call again (the
+// latest title and time win).
 bool install_crash_handler(std::string_view title);
 
 // The question asked by the fresh copy of the program.

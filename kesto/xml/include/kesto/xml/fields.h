@@ -45,7 +45,6 @@
 #include <functional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -69,14 +68,14 @@ public:
                          }));
     }
     Fields& attribute(std::string_view name, Setter setter) {
-        [[maybe_unused]] bool fresh = attributes_.emplace(std::string(name), std::move(setter)).second;
-        assert(fresh && "attribute listed twice");
+        assert(!knows_attribute(name) && "attribute listed twice");
+        attributes_.push_back({std::string(name), std::move(setter)});
         return *this;
     }
 
     Fields& node(std::string_view name, Handler handler) {
-        [[maybe_unused]] bool fresh = nodes_.emplace(std::string(name), std::move(handler)).second;
-        assert(fresh && "child element listed twice");
+        assert(!knows_node(name) && "child element listed twice");
+        nodes_.push_back({std::string(name), std::move(handler)});
         return *this;
     }
     // A single child element read into a member with its own table. A second
@@ -94,31 +93,38 @@ public:
 
     // The lookups the reader object calls. A miss answers false.
     bool read_attribute(T& target, std::string_view name, std::string_view value) const {
-        auto it = attributes_.find(name);
-        return it != attributes_.end() && it->second(target, value);
+        const Setter* setter = find(attributes_, name);
+        return setter != nullptr && (*setter)(target, value);
     }
     bool read_node(T& target, Provider& provider, std::string_view name) const {
-        auto it = nodes_.find(name);
-        return it != nodes_.end() && it->second(target, provider);
+        const Handler* handler = find(nodes_, name);
+        return handler != nullptr && (*handler)(target, provider);
     }
     bool finish(T& target, Provider& provider) const {
         return !finish_ || finish_(target, provider);
     }
 
-    bool knows_attribute(std::string_view name) const { return attributes_.contains(name); }
-    bool knows_node(std::string_view name) const { return nodes_.contains(name); }
+    bool knows_attribute(std::string_view name) const { return find(attributes_, name); }
+    bool knows_node(std::string_view name) const { return find(nodes_, name); }
 
 private:
-    struct Hash {
-        using is_transparent = void;
-        std::size_t operator()(std::string_view s) const noexcept {
-            return std::hash<std::string_view>{}(s);
-        }
+    // An element knows a handful of names, a few dozen at most: a flat list
+    // compared by length first beats hashing every name the reader meets.
+    template <class V> struct Entry {
+        std::string name;
+        V value;
     };
-    template <class V> using Map = std::unordered_map<std::string, V, Hash, std::equal_to<>>;
+    template <class V> using List = std::vector<Entry<V>>;
 
-    Map<Setter> attributes_;
-    Map<Handler> nodes_;
+    template <class V> static const V* find(const List<V>& list, std::string_view name) {
+        for (const Entry<V>& e : list)
+            if (e.name.size() == name.size() && e.name == name)
+                return &e.value;
+        return nullptr;
+    }
+
+    List<Setter> attributes_;
+    List<Handler> nodes_;
     Finish finish_;
 };
 

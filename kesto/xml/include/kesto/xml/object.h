@@ -38,6 +38,10 @@ public:
 
 class Object {
 public:
+    Object() = default;
+    // A copy has its own facets, noted by its own facet constructors.
+    Object(const Object&) {}
+    Object& operator=(const Object&) { return *this; }
     virtual ~Object() = default;
     // The element's end was reached (also for an empty-element tag).
     virtual bool OnEndNode(Provider& provider) { return true; }
@@ -45,12 +49,23 @@ public:
     virtual void OnSaveAttributes(Saver& saver) {}
     virtual void OnSaveNodes(Saver& saver) {}
 
-    ObjectANSI* narrow_facet();
-    ObjectUnicode* wide_facet();
+    // The facets this object has (null when it lacks one). They are noted by
+    // the facet constructors, so dispatch needs no cast per name.
+    ObjectANSI* narrow_facet() const { return narrow_; }
+    ObjectUnicode* wide_facet() const { return wide_; }
+
+private:
+    friend class ObjectANSI;
+    friend class ObjectUnicode;
+    ObjectANSI* narrow_ = nullptr;
+    ObjectUnicode* wide_ = nullptr;
 };
 
 class ObjectANSI : public virtual Object {
 public:
+    ObjectANSI() { Object::narrow_ = this; }
+    ObjectANSI(const ObjectANSI&) : ObjectANSI() {}
+    ObjectANSI& operator=(const ObjectANSI&) { return *this; }
     virtual bool OnNode(Provider& provider, std::string_view name) { return false; }
     virtual bool OnAttribute(Provider& provider, std::string_view name, std::string_view value) {
         return false;
@@ -59,6 +74,9 @@ public:
 
 class ObjectUnicode : public virtual Object {
 public:
+    ObjectUnicode() { Object::wide_ = this; }
+    ObjectUnicode(const ObjectUnicode&) : ObjectUnicode() {}
+    ObjectUnicode& operator=(const ObjectUnicode&) { return *this; }
     virtual bool OnNode(Provider& provider, std::u16string_view name) { return false; }
     virtual bool OnAttribute(Provider& provider, std::u16string_view name,
                              std::u16string_view value) {
@@ -69,12 +87,16 @@ public:
 // The dispatch rule: wide facet first (names and values decoded from UTF-8),
 // then the narrow facet with the bytes as they are; neither facet rejects.
 // Invalid UTF-8 in a name or value handed to a wide facet is a rejection.
+// An object with both facets whose wide OnNode consumed a child and answered
+// false is asked again by its narrow OnNode: that one must then answer false
+// without reading (Root shows how).
 bool dispatch_node(Object& object, Provider& provider, std::string_view name);
 bool dispatch_attribute(Object& object, Provider& provider, std::string_view name,
                         std::string_view value);
 
 // Wraps an object and accepts exactly one child element whose name equals
-// the expected name byte for byte, parsing it into the wrapped object.
+// the expected name byte for byte, parsing it into the wrapped object. A Root
+// serves one parse.
 class Root : public ObjectANSI, public ObjectUnicode {
 public:
     Root(Object& wrapped, std::string_view expected_name);
@@ -90,6 +112,7 @@ private:
     Object& wrapped_;
     std::string expected_;
     std::u16string expected_wide_;
+    bool used_ = false; // the one element has been handed to wrapped_
 };
 
 } // namespace kesto::xml

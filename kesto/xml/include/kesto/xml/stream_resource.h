@@ -11,7 +11,17 @@
 // parses, and throws GluckBadResource(where, message, name) when the name is
 // missing or anything was rejected. Malformed XML throws Gluck with place
 // "kesto::xml::StreamResourceImpl::ParseObject" and the text
-// "Libxml2 refused to parse document: " plus libxml2's message.
+// "Libxml2 refused to parse document: " plus libxml2's last message, the
+// resource name and line, and libxml2's first message when that differs
+// (the first usually names the real fault).
+//
+// A rejected attribute or element is written to the log on a line of its
+// own; each enclosing element then refuses in turn, so the lines that follow
+// lead back to the root.
+//
+// libxml2 never touches the network here, and nothing it says reaches
+// standard error: its messages are kept per thread for the Gluck text, so
+// the background loader may parse while the main thread does.
 
 #include "kesto/resource/filesystem_string.h"
 #include "kesto/xml/object.h"
