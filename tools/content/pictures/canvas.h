@@ -1,0 +1,102 @@
+#pragma once
+// Drawing support for the picture generator: a cairo canvas that owns its
+// surface and context, the output folder that turns canvases into PNG files
+// and atlas documents, and a small seeded random source.
+//
+// Everything here is deterministic: no clock, no fonts, no outside state, so
+// the same program writes the same bytes on every run. Files whose bytes have
+// not changed are left alone, so the build's later steps see no change.
+
+#include <cairo.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tarbell::content {
+
+// An RGBA canvas, transparent at the start. Units are pixels, y down.
+class Canvas {
+public:
+    Canvas(int width, int height);
+    ~Canvas();
+    Canvas(const Canvas&) = delete;
+    Canvas& operator=(const Canvas&) = delete;
+
+    cairo_t* cr() const { return cr_; }
+    cairo_surface_t* surface() const { return surface_; }
+    int width() const { return width_; }
+    int height() const { return height_; }
+
+private:
+    int width_;
+    int height_;
+    cairo_surface_t* surface_;
+    cairo_t* cr_;
+};
+
+// Draws one frame into the rectangle (0, 0)–(width, height) of the context.
+using FrameDraw = std::function<void(cairo_t* cr, double width, double height)>;
+
+struct FrameSpec {
+    std::string name;
+    int width = 0;
+    int height = 0;
+    FrameDraw draw;
+};
+
+// The data folder being filled. Names are relative to it, without extension
+// for pictures ("shapes/bubble" becomes "shapes/bubble.png"); the game
+// addresses the same picture as "data/shapes/bubble".
+class Output {
+public:
+    explicit Output(std::filesystem::path data_root);
+
+    void picture(std::string_view name, const Canvas& canvas);
+    // Packs the frames row by row into one page of the given size (a power
+    // of two on each side), leaving a gap between frames so that filtering
+    // never bleeds a neighbour in, and writes name.png and name.atlas.
+    void atlas(std::string_view name, int page_width, int page_height,
+               const std::vector<FrameSpec>& frames);
+
+    // Every file written or confirmed, relative to the data folder.
+    const std::vector<std::string>& files() const { return files_; }
+
+private:
+    void write(const std::string& relative, const std::string& bytes);
+
+    std::filesystem::path root_;
+    std::vector<std::string> files_;
+};
+
+// A fixed-seed generator (xorshift), the same on every machine.
+class Random {
+public:
+    explicit Random(std::uint32_t seed) : state_(seed ? seed : 1) {}
+    std::uint32_t next();
+    // Uniform in [low, high).
+    double uniform(double low, double high);
+
+private:
+    std::uint32_t state_;
+};
+
+// Colours as 0–1 components.
+struct Rgb {
+    double r, g, b;
+};
+Rgb mix(Rgb a, Rgb b, double t);
+Rgb hex(std::uint32_t rrggbb);
+void set_colour(cairo_t* cr, Rgb c, double alpha = 1.0);
+void add_stop(cairo_pattern_t* p, double offset, Rgb c, double alpha = 1.0);
+
+// The drawing groups; each adds its pictures and atlases to the output.
+void draw_shapes(Output& out);
+void draw_effects(Output& out);
+void draw_scenery(Output& out);
+void draw_interface(Output& out);
+
+} // namespace tarbell::content
