@@ -15,7 +15,7 @@ function(tarbell_add_test name)
         DISCOVERY_MODE PRE_TEST
         WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/bin
         PROPERTIES LABELS "${labels}"
-                   ENVIRONMENT "KESTO_NO_CRASH_HANDLER=1;TARBELL_TEST_DATA=${PROJECT_SOURCE_DIR}/tests/data")
+                   ENVIRONMENT "KESTO_NO_CRASH_HANDLER=1")
 endfunction()
 
 # tarbell_add_fuzzer(NAME SOURCES x.cpp LIBS ... CORPUS dir)

@@ -88,7 +88,7 @@ PathScope::~PathScope() {
 std::filesystem::path test_data() {
     if (const char* d = std::getenv("TARBELL_TEST_DATA"))
         return d;
-    return std::filesystem::path(__FILE__).parent_path().parent_path() / "data";
+    return TARBELL_TEST_DATA_DIR;
 }
 
 } // namespace tarbell::test

@@ -58,7 +58,7 @@ private:
     bool had_xdg_ = false;
 };
 
-// The source tree's tests/data folder (set by CTest through TARBELL_TEST_DATA).
+// The source tree's tests/data folder (TARBELL_TEST_DATA in the environment overrides it).
 std::filesystem::path test_data();
 
 } // namespace tarbell::test
