@@ -1,6 +1,7 @@
 #include "test_support.h"
 
 #include "kesto/resource/filesystem_string.h"
+#include "kesto/resource/resource.h"
 
 #include <cstdlib>
 #include <fstream>
@@ -74,6 +75,8 @@ PathScope::PathScope(const std::filesystem::path& app_folder,
     ::setenv("XDG_DATA_HOME", data_home.c_str(), 1);
     kesto::FilesystemString::set_program_path((app_folder / "tarbell").string());
     kesto::FilesystemString::rebuild_macro_table();
+    // The manager's sources resolve "%app_path%" when they are built.
+    kesto::resource::install_manager_factory(kesto::resource::default_manager);
 }
 
 PathScope::~PathScope() {
@@ -83,6 +86,7 @@ PathScope::~PathScope() {
         ::unsetenv("XDG_DATA_HOME");
     kesto::FilesystemString::set_program_path({});
     kesto::FilesystemString::rebuild_macro_table();
+    kesto::resource::install_manager_factory(kesto::resource::default_manager);
 }
 
 std::filesystem::path test_data() {

@@ -47,7 +47,8 @@ private:
 };
 
 // Makes "%app_path%" a given folder and "%local_appdata%" another for the
-// scope's life, then restores both.
+// scope's life, then restores both; the resource manager is rebuilt (with the
+// engine's default folder source) on entry and on exit.
 class PathScope {
 public:
     PathScope(const std::filesystem::path& app_folder, const std::filesystem::path& data_home);

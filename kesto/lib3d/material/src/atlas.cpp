@@ -98,18 +98,23 @@ int TextureAtlasRep::find_frame(Atom name) const {
     return -1;
 }
 
-UvRect pixel_rect_to_uv(const Recti& rect, int texture_width, int texture_height) {
+UvRect pixel_rect_to_uv(const Recti& rect, int picture_height, int texture_width,
+                        int texture_height) {
     if (texture_width <= 0 || texture_height <= 0)
         return {};
     float w = float(texture_width), h = float(texture_height);
-    return {float(rect.left) / w, float(rect.top) / h, float(rect.left + rect.width) / w,
-            float(rect.top + rect.height) / h};
+    // The rectangle is measured from the picture's top; texture rows start at
+    // the picture's bottom row.
+    const int bottom = picture_height - rect.top - rect.height;
+    return {float(rect.left) / w, float(bottom) / h, float(rect.left + rect.width) / w,
+            float(bottom + rect.height) / h};
 }
 
 UvRect TextureAtlasRep::frame_uv(const AtlasFrame& frame) const {
     if (!texture_ || !texture_->is_ready())
         return {};
-    return pixel_rect_to_uv(frame.rect, texture_->texture_width(), texture_->texture_height());
+    return pixel_rect_to_uv(frame.rect, texture_->picture_height(), texture_->texture_width(),
+                            texture_->texture_height());
 }
 
 } // namespace kesto::lib3d::material

@@ -140,7 +140,8 @@ UvRect FrameSequence::frame_uv(int frame) const {
     const Frame& f = frames_.at(frame);
     if (!f.texture || !f.texture->is_ready())
         return {};
-    return pixel_rect_to_uv(frame_rect(frame), f.texture->texture_width(), f.texture->texture_height());
+    return pixel_rect_to_uv(frame_rect(frame), f.texture->picture_height(),
+                            f.texture->texture_width(), f.texture->texture_height());
 }
 
 // ---- SequencePlayer --------------------------------------------------------

@@ -148,10 +148,11 @@ void TextureRep::fill(hard::Texture& texture) const {
         const int width = std::min(level.width, rect.width);
         const int height = std::min(level.height, rect.height);
         const std::size_t row_bytes = static_cast<std::size_t>(level.width) * bpp;
-        // Rows arrive bottom first; the picture sits in the top-left corner,
-        // so the last delivered row lands on texture row 0.
+        // Rows arrive bottom first and are stored in that order: texture row 0
+        // holds the picture's bottom row, so v grows upward with the picture and
+        // the padding of a power-of-two texture lies beyond the picture's top.
         for (int y = 0; y < height; ++y) {
-            const std::uint8_t* source = level.rows.data() + (level.height - 1 - y) * row_bytes;
+            const std::uint8_t* source = level.rows.data() + static_cast<std::size_t>(y) * row_bytes;
             std::memcpy(rect.bits + static_cast<std::size_t>(y) * rect.pitch, source,
                         static_cast<std::size_t>(width) * bpp);
         }

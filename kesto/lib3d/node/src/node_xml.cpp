@@ -9,9 +9,11 @@
 #include "kesto/xml/saver.h"
 #include "kesto/xml/stream_resource.h"
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 namespace kesto::lib3d::node {
 
@@ -88,9 +90,27 @@ bool Node::OnEndNode(xml::Provider&) {
     return true;
 }
 
+namespace {
+// Scene files being read on this thread, innermost last: a "Children" file
+// that (directly or through others) names itself would otherwise recurse
+// until the stack runs out.
+thread_local std::vector<std::string> t_children_files;
+
+struct ChildrenFileScope {
+    explicit ChildrenFileScope(const std::string& path) { t_children_files.push_back(path); }
+    ~ChildrenFileScope() { t_children_files.pop_back(); }
+};
+} // namespace
+
 bool Node::read_children_file(std::string_view file) {
     FilesystemString path(file);
     children_file_ = std::string(file);
+    if (std::find(t_children_files.begin(), t_children_files.end(), path.str()) !=
+        t_children_files.end()) {
+        logs::log_if_exists("scene file \"" + path.str() + "\" includes itself\n");
+        return false;
+    }
+    ChildrenFileScope scope(path.str());
     auto stream = resource::create_resource(path);
     if (!stream) {
         logs::log_if_exists("cannot open \"" + path.str() + "\"\n");

@@ -89,9 +89,10 @@ TEST_F(AtlasFileTest, LoadsLooksUpFramesAndTheirTextureCoordinates) {
     EXPECT_EQ(&atlas->GetFrame(1), &atlas->GetFrame(Atom("blue")));
 
     ASSERT_TRUE(atlas->texture()->is_ready());
-    // The 100 x 60 page is padded to 128 x 64.
+    // The 100 x 60 page is padded to 128 x 64; texture rows start at the
+    // page's bottom row, so a frame at the top of the page sits at v 44..60.
     material::UvRect uv = atlas->frame_uv(atlas->GetFrame(Atom("blue")));
-    EXPECT_EQ(uv, (material::UvRect{0.25f, 0, 0.375f, 0.25f}));
+    EXPECT_EQ(uv, (material::UvRect{0.25f, 44.0f / 64, 0.375f, 60.0f / 64}));
 
     try {
         atlas->GetFrame(3);

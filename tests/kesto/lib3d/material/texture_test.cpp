@@ -60,15 +60,16 @@ TEST_F(TextureTest, PicturesArePaddedToPowersOfTwo) {
     }
 }
 
-TEST_F(TextureTest, PictureSitsTopLeftWithItsTopRowFirst) {
+TEST_F(TextureTest, TextureRowsStartAtThePicturesBottomRow) {
     pictures.add("layout/a", 3, 5, 2);
     auto rep = TextureSimpleRep::share("layout/a");
     auto* texture = static_cast<NullTexture*>(rep->get_texture(hw));
     ASSERT_NE(texture, nullptr);
     const auto& level = texture->level_data()[0];
     ASSERT_EQ(level.height, 8);
+    // The fake marks each row with its distance from the picture's top.
     for (int y = 0; y < 5; ++y)
-        EXPECT_EQ(level.bytes[std::size_t(y) * level.pitch], y) << "row " << y;
+        EXPECT_EQ(level.bytes[std::size_t(y) * level.pitch], 4 - y) << "row " << y;
     EXPECT_FALSE(rep->has_alpha());
     EXPECT_FALSE(texture->has_alpha());
 }
@@ -135,12 +136,15 @@ TEST_F(TextureTest, DeviceLossRefillsOnNextUse) {
     EXPECT_FALSE(hw.start_frame());
     EXPECT_TRUE(hw.start_frame());
     EXPECT_TRUE(texture->contents_lost());
-    EXPECT_EQ(texture->level_data()[0].bytes[texture->level_data()[0].pitch], 0);
+    EXPECT_EQ(texture->level_data()[0].bytes[0], 0);
 
     EXPECT_EQ(rep->get_texture(hw), texture);
     EXPECT_EQ(texture->lock_count(), 2);
     EXPECT_FALSE(texture->contents_lost());
-    EXPECT_EQ(texture->level_data()[0].bytes[texture->level_data()[0].pitch], 1);
+    // Row 1 of the texture is the picture's top row of two (marked 0 by the
+    // fake); row 0 is its bottom row.
+    EXPECT_EQ(texture->level_data()[0].bytes[0], 1);
+    EXPECT_EQ(texture->level_data()[0].bytes[texture->level_data()[0].pitch], 0);
 }
 
 TEST_F(TextureTest, CubeMapNeedsSixSquareFaces) {

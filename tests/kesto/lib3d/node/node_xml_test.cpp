@@ -141,6 +141,20 @@ TEST_F(NodeXmlTest, FilesForChildrenAndAnimationAndFailuresUnderAParent) {
     }
 }
 
+TEST_F(NodeXmlTest, SceneFilesThatIncludeThemselvesFailInsteadOfRecursing) {
+    tarbell::test::TempDir app, home;
+    tarbell::test::PathScope scope(app.path(), home.path());
+    app.write("data/loop.scene", R"(<Scene Children="data/loop.scene"/>)");
+    app.write("data/ping.scene", R"(<Scene><Node Children="data/pong.scene"/></Scene>)");
+    app.write("data/pong.scene", R"(<Scene><Node Children="data/ping.scene"/></Scene>)");
+    for (const char* file : {"data/loop.scene", "data/ping.scene"}) {
+        SCOPED_TRACE(file);
+        log_.clear();
+        EXPECT_THROW(create_from_resource(Atom("x"), nullptr, file), kesto::GluckBadResource);
+        EXPECT_NE(log_.text().find("includes itself"), std::string::npos);
+    }
+}
+
 TEST_F(NodeXmlTest, SavingWritesOnlyWhatDiffersFromDefaults) {
     auto node = load(R"(<Scene Name="Top"><Node Name="A" Position="1 2 3" Visibility="0"/><Image Name="B"/></Scene>)");
     std::string out;

@@ -78,7 +78,10 @@ private:
     std::shared_ptr<TextureSimpleRep> texture_;
 };
 
-// Texture coordinates of a pixel rectangle in a texture of that size.
-UvRect pixel_rect_to_uv(const Recti& rect, int texture_width, int texture_height);
+// Texture coordinates of a pixel rectangle (left, top, width, height, measured
+// from the picture's top-left corner) in a texture whose row 0 holds the
+// picture's bottom row: v0 is the rectangle's bottom edge, v1 its top edge.
+UvRect pixel_rect_to_uv(const Recti& rect, int picture_height, int texture_width,
+                        int texture_height);
 
 } // namespace kesto::lib3d::material
