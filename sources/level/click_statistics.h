@@ -1,0 +1,47 @@
+#pragma once
+// What each click did, kept for combos, sounds and the end window.
+
+#include <deque>
+#include <vector>
+
+class Level;
+class Shape;
+
+// A removed shape as it was just before it died.
+struct ShapeSnapshot {
+    int kind = 0;
+    int colour = -1; // -1 for shapes that do not answer as coloured
+    float x = 0, y = 0;
+    bool wasIce = false;
+    bool wasBubble = false;
+};
+
+struct ClickRecord {
+    int monstersRemoved = 0; // monsters removed by this click, collected or not
+    int monstersCreated = 0;
+    int powerUps = 0;        // bottles used
+    int lightnings = 0;      // lightning shapes fired
+    float clickX = 0, clickY = 0; // the clicked shape's position
+    std::vector<ShapeSnapshot> removed;
+};
+
+struct ClickStatistics {
+    explicit ClickStatistics(Level& level) : level(&level) {}
+
+    // Appends a snapshot of shape to the current record.
+    void Record(const Shape& shape);
+    // The combo the current record makes with the filed ones: 1 without
+    // monsters, else the monsters of this click and of the unbroken run of
+    // filed clicks that removed monsters.
+    int CurrentCombo() const;
+    // Files the current record: combo bookkeeping, the level's
+    // OnClickFinished, then a fresh record.
+    void FinishClick();
+    // Clicks filed so far.
+    int FinishedClicks() const { return static_cast<int>(history.size()); }
+
+    Level* level;
+    std::deque<ClickRecord> history; // newest first
+    int bestCombo = 0;
+    ClickRecord current;
+};

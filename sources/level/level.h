@@ -1,0 +1,261 @@
+#pragma once
+// The running level: the physics world with its shapes, the cannons that
+// launch more, the links between shapes, the player's clicks, the water,
+// the idle watch that ends a level without moves, and the order in which
+// all of that happens each frame.
+//
+// Built from a LevelDescription by CreateLevel, attached to the game
+// screen's scene (Attach), then driven by Update(dt) once per frame and
+// OnInput(event) for every input event. Time and input arrive only that
+// way: nothing here reads a clock or polls a device, so a test can script
+// clicks and step frames. What the level shows or plays beyond the field
+// goes through the interfaces of level_services.h.
+//
+// At most one level exists at a time; Current() reaches it while it lives.
+//
+// Ownership: the level owns its world, shapes, links, cannons, HUD,
+// tutorial and scenery, and deletes them in reverse order of need (links,
+// shapes, world). The scene root given to Attach belongs to the screen.
+//
+// Units: field units (= scene pixels, y up, origin at the field's lower-left
+// corner); seconds.
+
+#include "level/cannon.h"
+#include "level/click_statistics.h"
+#include "level/level_pictures.h"
+#include "level/level_services.h"
+#include "level/link_graph.h"
+#include "level/observable.h"
+#include "level/water.h"
+
+#include "gameplay/field_metrics.h"
+#include "gameplay/level_loader.h"
+#include "gameplay/level_parameters.h"
+
+#include "kesto/input/input.h"
+#include "physics/world.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace kesto::lib3d::node {
+class Node;
+}
+namespace kesto::lib3d::material {
+class TextureAtlasRep;
+}
+class GameplayRandom;
+class AnimationPlayer;
+class Shape;
+
+enum class LevelMode { Standard, Zen };
+
+// The catalogue entry being played.
+struct LevelCatalogueEntry {
+    std::string fileName; // "level01": the level file and its tutorial
+    int number = 0;
+    LevelMode mode = LevelMode::Standard;
+};
+
+// What the last left-button release on the field did.
+enum class ClickResult {
+    None,        // no click handled yet
+    Blocked,     // the tutorial held the click
+    Field,       // no shape under the pointer
+    NotColoured, // a shape outside the coloured family
+    TooSmall,    // the group is below the minimum size
+    Removed,     // the group was removed
+    Lightning,   // a lightning shape fired
+};
+std::string_view ClickResultName(ClickResult result);
+
+struct ClickOutcome {
+    ClickResult result = ClickResult::None;
+    kesto::Vector2f position{0, 0}; // field units
+    int kind = -1;                  // of the shape hit; -1 for none
+    int colour = -1;
+    kesto::Atom name;               // the shape's item name, when placed by the file
+    int groupSize = 0;
+};
+
+// Everything CreateLevel needs besides the description.
+struct LevelSetup {
+    FieldMetrics metrics;
+    LevelServices services;
+    LevelCatalogueEntry entry;
+    // The world to play in; null loads "data/main.world".
+    std::unique_ptr<physics::World> world;
+};
+
+class Level {
+public:
+    Level(LevelSetup& setup, const LevelParameters& parameters);
+    virtual ~Level();
+    Level(const Level&) = delete;
+    Level& operator=(const Level&) = delete;
+
+    // --- the game screen's calls ---------------------------------------------
+    virtual void OnInput(kesto::input::InputEvent& event);
+    // One launch attempt.
+    virtual void SpawnShape();
+    // A click that hit no shape.
+    virtual void OnFieldClick(float x, float y);
+    virtual void Attach(kesto::lib3d::node::Node& sceneRoot);
+    virtual void Update(float dt);
+    // Removes a group. Here: every member of the coloured family is
+    // recorded and killed; scoring, mana and monster births build on it.
+    virtual void RemoveGroup(const std::vector<Shape*>& group, Shape* clicked);
+    // Once per finished click, before the click is filed.
+    virtual void OnClickFinished(ClickStatistics& stats);
+
+    // --- mana, score, end ------------------------------------------------------
+    virtual void AddMana(float delta);
+    // The price of a click that removed no monster.
+    virtual void SpendTapMana();
+    virtual void Lose();
+    virtual void Win();
+    bool IsInputEnabled() const { return inputEnabled_; }
+    void SetInputEnabled(bool enabled) { inputEnabled_ = enabled; }
+    bool IsEnded() const { return ended_; }
+    bool IsLost() const { return lost_; }
+    bool IsWon() const { return ended_ && !lost_; }
+    bool HasMana() const { return parameters_.levelEnergy != 0; }
+
+    // --- what shapes, links and later modules read ---------------------------
+    static Level* Current() { return current_; }
+    physics::World& World() { return *world_; }
+    const FieldMetrics& Metrics() const { return metrics_; }
+    float Scale() const { return metrics_.scale; }
+    LevelParameters& Parameters() { return parameters_; }
+    const LevelParameters& Parameters() const { return parameters_; }
+    LinkGraph& Links() { return *links_; }
+    const LinkGraph& Links() const { return *links_; }
+    ClickStatistics& Clicks() { return clickStats_; }
+    const ClickStatistics& Clicks() const { return clickStats_; }
+    const std::vector<std::unique_ptr<Shape>>& Shapes() const { return shapes_; }
+    // Appends a shape made elsewhere (a newborn monster, a conversion).
+    Shape& AddShape(std::unique_ptr<Shape> shape);
+    CannonBank* Bank() { return cannonBank_.get(); }
+    const std::vector<std::unique_ptr<Cannon>>& PendingCannons() const { return cannons_; }
+    Water& GetWater() { return *water_; }
+    Observable<int>& Score() { return score_; }
+    const Observable<int>& Score() const { return score_; }
+    Observable<float>& Mana() { return mana_; }
+    const Observable<float>& Mana() const { return mana_; }
+    LevelHud* Hud() const { return hud_.get(); }
+    LevelTutorial* Tutorial() const { return activeHint_.get(); }
+    kesto::lib3d::node::Node* SceneRoot() const { return sceneRoot_; }
+    const LevelCatalogueEntry& Entry() const { return entry_; }
+    const LevelServices& Services() const { return services_; }
+    const LevelPictures& Pictures() const { return pictures_; }
+    GameplayRandom& Random() const;
+    AnimationPlayer& Animations() const;
+    float IdleTime() const { return idleTime_; }
+    float PlayTime() const { return playTime_; }
+    int NextFishClick() const { return nextFishClick_; }
+    void SetNextFishClick(int click) { nextFishClick_ = click; }
+    int NextLightningScore() const { return nextLightningScore_; }
+    const ClickOutcome& LastClick() const { return lastClick_; }
+    // Next creation number for a shape.
+    int NextShapeSerial() { return nextShapeSerial_++; }
+
+    // Whether the design screen is wider than the picture rendered (then
+    // the whole field shows and no offset applies).
+    bool IsScreenWiderThanDisplay() const;
+    // The field's horizontal offset as pointers and the outside test see it.
+    float EffectiveOffsetX() const { return IsScreenWiderThanDisplay() ? 0.0f : metrics_.offsetX; }
+
+    // The field position of the mouse axes (-1 to 1, y down) on a display of
+    // that size (pixels): the formula of every click.
+    static kesto::Vector2f PointerToField(kesto::Vector2f axes, kesto::Vector2f display,
+                                          float effectiveOffsetX);
+
+    // Sound cue and achievement helpers (skipped when the service is absent
+    // or the level disables achievements).
+    void PlayCue(std::string_view name) const;
+    LevelAchievements* Achievements() const;
+
+protected:
+    // Set up by CreateLevel.
+    friend std::unique_ptr<Level> CreateLevel(const LevelDescription&, LevelSetup&,
+                                              const std::string&);
+
+    // A click on a group that holds a lightning shape. Until lightning
+    // shapes fire, the group is removed like any other.
+    virtual void FireLightning(const std::vector<Shape*>& group, Shape& lightning, Shape& clicked);
+    // Runs once Win or Lose has set the flags: plays the end sequence and
+    // then reports to the host. Here: the report comes at once.
+    virtual void PlayEndSequence(bool won);
+    // The idle watch of one frame.
+    void WatchIdle(float dt);
+    void GrowProbabilities();
+    void DeleteDeadShapes();
+    // Extension points of the kinds built on this level: the fish of a
+    // frame, a new fish after a click, the score's lightning conversion.
+    virtual void UpdateFish(float dt) {}
+    virtual void SpawnFish() {}
+    virtual void ConvertToLightning(ClickStatistics& stats) {}
+    // Every coloured shape's group, each group walked once.
+    void RefreshAllGroups();
+    void PlayClickSounds(const ClickRecord& record) const;
+
+private:
+    void FinishClick(Shape& clicked, const std::vector<Shape*>& group);
+
+    float idleTime_ = 0;
+    int nextFishClick_ = 0;
+    LevelCatalogueEntry entry_;
+    LevelParameters parameters_;
+    FieldMetrics metrics_;
+    LevelServices services_;
+    LevelPictures pictures_;
+    std::unique_ptr<LevelHud> hud_;
+    Observable<int> score_{0};
+    Observable<float> mana_{0.0f};
+    std::unique_ptr<physics::World> world_;
+    std::unique_ptr<LinkGraph> links_;
+    std::vector<std::unique_ptr<Shape>> shapes_; // creation order
+    std::vector<std::unique_ptr<Cannon>> cannons_; // until Attach builds the bank
+    std::unique_ptr<CannonBank> cannonBank_;
+    kesto::lib3d::node::Node* sceneRoot_ = nullptr;
+    ClickStatistics clickStats_{*this};
+    std::unique_ptr<Water> water_;
+    std::unique_ptr<LevelDecorations> decorations_;
+    std::unique_ptr<LevelScenery> scenery_;
+    std::unique_ptr<LevelTutorial> activeHint_;
+    std::shared_ptr<kesto::lib3d::material::TextureAtlasRep> fishAtlas_;
+    bool inputEnabled_ = false;
+    bool ended_ = false;
+    bool lost_ = false;
+    int nextLightningScore_ = 2500;
+    float playTime_ = 0;
+    ClickOutcome lastClick_;
+    int nextShapeSerial_ = 0;
+    // Groups depend only on the links and the shapes present: the idle
+    // watch refreshes them only after one of those changed.
+    std::uint64_t shapesVersion_ = 0;
+    std::uint64_t refreshedLinks_ = ~0ull;
+    std::uint64_t refreshedShapes_ = ~0ull;
+    std::vector<Shape*> shapeView_; // FormLinks' view of shapes_, rebuilt per frame
+
+    static inline Level* current_ = nullptr;
+};
+
+// Launches are slowed to a quarter, and big removals are reported.
+class UnderwaterLevel : public Level {
+public:
+    using Level::Level;
+    void SpawnShape() override;
+    void RemoveGroup(const std::vector<Shape*>& group, Shape* clicked) override;
+};
+
+// Builds the running level of a description: UnderwaterLevel for an
+// underwater background, else Level; the placed shapes, the cannons,
+// gravity and the counters. Throws Gluck ("CreateLevel") for a level that
+// launches shapes but has no cannon.
+// resourceName names the level file in errors.
+std::unique_ptr<Level> CreateLevel(const LevelDescription& description, LevelSetup& setup,
+                                   const std::string& resourceName = {});
+// The same for a level file just read.
+std::unique_ptr<Level> CreateLevel(const LevelLoader& loader, LevelSetup& setup);

@@ -1,0 +1,129 @@
+#pragma once
+// Headless stand-ins for everything the level asks of the game: each one
+// records what it was asked as a line of text in one shared log, in call
+// order, so a test can check what the HUD, the sounds, the tutorial, the
+// achievements and the host were told. Used by the tests and by
+// `tarbell-tool play`.
+
+#include "level/level_services.h"
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct RecordingLog {
+    std::vector<std::string> lines;
+    void Add(std::string line) { lines.push_back(std::move(line)); }
+    // Lines that start with prefix.
+    std::size_t Count(std::string_view prefix) const;
+    bool Has(std::string_view prefix) const { return Count(prefix) > 0; }
+    void Clear() { lines.clear(); }
+};
+
+class RecordingHud : public LevelHud {
+public:
+    explicit RecordingHud(RecordingLog& log) : log_(log) {}
+    void SetScore(int score) override;
+    void SetMana(float mana) override;
+    void ShowAddedScore(kesto::Vector2f centroid, int points) override;
+    void ShowCombo(kesto::Vector2f position, int combo) override;
+    void ClearLog() override;
+    int CollectedMonsters() const override { return collected; }
+
+    int score = 0;
+    float mana = 0;
+    int collected = 0; // tests set it to play the monsters bar
+
+private:
+    RecordingLog& log_;
+};
+
+class RecordingTutorial : public LevelTutorial {
+public:
+    RecordingTutorial(RecordingLog& log, std::string file) : log_(log), file_(std::move(file)) {}
+    bool IsRunning() const override { return running; }
+    bool BlocksGameActions() const override { return blocking; }
+    void AdvanceTimer(float dt) override { timer += dt; }
+    void Advance() override;
+    void Finish() override;
+
+    bool running = true;
+    bool blocking = false;
+    float timer = 0;
+    int advances = 0;
+
+private:
+    RecordingLog& log_;
+    std::string file_;
+};
+
+class RecordingSounds : public LevelSounds {
+public:
+    explicit RecordingSounds(RecordingLog& log) : log_(log) {}
+    void PlayCue(std::string_view name) override;
+
+private:
+    RecordingLog& log_;
+};
+
+class RecordingAchievements : public LevelAchievements {
+public:
+    explicit RecordingAchievements(RecordingLog& log) : log_(log) {}
+    void OnLevelStarted(Level& level) override;
+    void OnFrame(Level& level, float dt) override { ++frames; }
+    void OnClickFinished(Level& level, const ClickStatistics& stats) override;
+    void OnLevelEnded(Level& level, bool won) override;
+    void OnLargeUnderwaterRemoval(Level& level, int size) override;
+
+    int frames = 0; // counted, not logged: one a frame would drown the rest
+
+private:
+    RecordingLog& log_;
+};
+
+class RecordingHost : public LevelHost {
+public:
+    explicit RecordingHost(RecordingLog& log) : log_(log) {}
+    std::unique_ptr<LevelHud> CreateHud(kesto::lib3d::node::Node& sceneRoot,
+                                        const LevelParameters& parameters) override;
+    std::unique_ptr<LevelTutorial> CreateTutorial(const std::string& file) override;
+    std::unique_ptr<LevelScenery> CreateScenery(const LevelDecorations& decorations,
+                                                Water& water) override;
+    bool HasEndlessMana() const override { return endlessMana; }
+    kesto::Vector2f RenderSize() const override { return renderSize; }
+    kesto::Vector2f PointerAxes() const override { return axes; }
+    void OnLevelEndReport(Level& level, int score, bool won) override;
+
+    // Points the mouse at a field position, the inverse of the level's
+    // pointer formula for this render size.
+    void PointAt(kesto::Vector2f field, float effectiveOffsetX = 0.0f);
+
+    bool endlessMana = false;
+    bool withTutorial = false; // make a tutorial for every level
+    kesto::Vector2f renderSize{960, 640};
+    kesto::Vector2f axes{0, 0};
+    RecordingHud* hud = nullptr;           // the last HUD made (owned by the level)
+    RecordingTutorial* tutorial = nullptr; // the last tutorial made (owned by the level)
+    int endReports = 0;
+
+private:
+    RecordingLog& log_;
+};
+
+// One of each, sharing one log.
+struct RecordingServices {
+    RecordingLog log;
+    RecordingHost host{log};
+    RecordingSounds sounds{log};
+    RecordingAchievements achievements{log};
+
+    LevelServices Services(PictureMode pictures = PictureMode::Optional) {
+        LevelServices services;
+        services.host = &host;
+        services.sounds = &sounds;
+        services.achievements = &achievements;
+        services.pictures = pictures;
+        return services;
+    }
+};

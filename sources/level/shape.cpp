@@ -1,0 +1,403 @@
+#include "level/shape.h"
+
+#include "level/level.h"
+#include "level/link_graph.h"
+
+#include "gameplay/balance.h"
+#include "gameplay/gameplay_random.h"
+
+#include "game/animation/animation_player.h"
+#include "game/animation/base_animation.h"
+#include "game/animation/group_animation.h"
+
+#include "kesto/animate/animation.h"
+#include "kesto/lib3d/scene/sprite.h"
+#include "physics/world.h"
+
+#include <array>
+#include <cmath>
+
+namespace {
+
+namespace gc = gameplay_constants;
+
+const std::string kShakeGroup = "shake";
+const std::string kDyingGroup = "dying";
+constexpr float kSpriteDepth = 10.0f;
+constexpr float kHighlightOn = 1000.0f;
+constexpr float kPi = 3.1415f; // the sine envelope's own constant
+
+struct ShakeProfile {
+    float duration;
+    float amplitude;
+    enum Envelope { Looping, Linear, Sine } envelope;
+};
+
+ShakeProfile Profile(ShakeKind kind) {
+    switch (kind) {
+    case ShakeKind::InvalidClick: return {1.0f, 3.0f, ShakeProfile::Linear};
+    case ShakeKind::Hint: return {1.5f, 2.0f, ShakeProfile::Sine};
+    case ShakeKind::Warning: return {1.0f, 3.0f, ShakeProfile::Looping};
+    case ShakeKind::Bomb: return {1.0f, 5.0f, ShakeProfile::Looping};
+    }
+    return {1.0f, 0.0f, ShakeProfile::Linear};
+}
+
+kesto::lib3d::node::Node* FindLayer(kesto::lib3d::node::Node& root, const char* name) {
+    kesto::lib3d::node::Node* layer = root.find_node(kesto::Atom(name), true);
+    return layer ? layer : &root;
+}
+
+} // namespace
+
+std::string_view ColourWord(int colour) {
+    static constexpr std::array<std::string_view, 5> words{"Red", "Yellow", "Blue", "Purple", "Orange"};
+    return colour >= 0 && colour < 5 ? words[static_cast<std::size_t>(colour)] : std::string_view();
+}
+
+std::string_view ColourFileWord(int colour) {
+    static constexpr std::array<std::string_view, 5> words{"red", "yellow", "blue", "purple", "orange"};
+    return colour >= 0 && colour < 5 ? words[static_cast<std::size_t>(colour)] : std::string_view();
+}
+
+// ---- the shake ----------------------------------------------------------------------------
+
+// Moves the sprite to a random point of a square around the shape each
+// frame; the square's half-side follows the shake's envelope.
+class ShakeAnimation : public NodeAnimation {
+public:
+    ShakeAnimation(Shape& shape, ShakeKind kind)
+        : NodeAnimation(shape.Sprite(), Profile(kind).duration), shape_(shape.alive_),
+          profile_(Profile(kind)), random_(shape.GetLevel().Random()) {
+        SetLooped(profile_.envelope == ShakeProfile::Looping);
+    }
+
+    void Apply(float) override {
+        Shape* shape = Owner();
+        Node* sprite = GetNode();
+        if (!shape || !sprite)
+            return;
+        float t = Elapsed();
+        float envelope = 1.0f;
+        if (profile_.envelope == ShakeProfile::Linear)
+            envelope = 1.0f - t / profile_.duration;
+        else if (profile_.envelope == ShakeProfile::Sine)
+            envelope = std::sin(t * kPi / profile_.duration);
+        float d = profile_.amplitude * envelope;
+        int first = random_.Draw();
+        int second = random_.Draw();
+        kesto::Vector2f base = shape->shakeBase_;
+        float x = base.x - d + 2.0f * d * static_cast<float>(second) / GameplayRandom::kMax;
+        float y = base.y - d + 2.0f * d * static_cast<float>(first) / GameplayRandom::kMax;
+        shape->MoveSprite(*sprite, {x, y});
+    }
+
+    void OnFinish() override {
+        if (Shape* shape = Owner())
+            shape->ShakeStopped();
+        NodeAnimation::OnFinish();
+    }
+
+private:
+    Shape* Owner() const {
+        auto alive = shape_.lock();
+        return alive ? *alive : nullptr;
+    }
+
+    std::weak_ptr<Shape*> shape_;
+    ShakeProfile profile_;
+    GameplayRandom& random_;
+};
+
+// ---- ShapeLife ----------------------------------------------------------------------------
+
+float ShapeLife::GraceTime() const { return gc::kOutsideGraceTime; }
+
+void ShapeLife::RunLife(float dt) {
+    if (IsOutside()) {
+        if (!warning_) {
+            warning_ = true;
+            SetWarning(true);
+        }
+        outsideTime_ += dt;
+        if (outsideTime_ > GraceTime() && !dead_ && OnRemove()) {
+            StartDying();
+            dead_ = true;
+        }
+    } else {
+        if (warning_) {
+            warning_ = false;
+            SetWarning(false);
+        }
+        outsideTime_ = 0;
+    }
+}
+
+void ShapeLife::Die() {
+    if (!dead_ && OnRemove()) {
+        StartDying();
+        dead_ = true;
+    }
+}
+
+// ---- Shape --------------------------------------------------------------------------------
+
+Shape::Shape(Level& level, kesto::Atom name)
+    : physics::Circle(level.World(), gc::kShapeRadius * level.Scale(), kesto::Vector2f{0, 0}, name),
+      level_(&level), serial_(level.NextShapeSerial()), alive_(std::make_shared<Shape*>(this)) {
+    physics::BodySettings settings;
+    create_body(settings);
+}
+
+Shape::~Shape() {
+    *alive_ = nullptr;
+    kesto::lib3d::node::Node* sprite = sprite_.get();
+    if (sprite && shaking_)
+        level_->Animations().Stop(sprite, kShakeGroup);
+    if (sprite && !spriteHandedOver_)
+        delete sprite; // takes itself out of its parent
+}
+
+void Shape::MoveSprite(kesto::lib3d::node::Node& sprite, kesto::Vector2f position) {
+    kesto::Vector3f p = sprite.get_position();
+    sprite.set_position({position.x, position.y, p.z});
+    spritePosition_ = position;
+}
+
+void Shape::AdoptSprite(kesto::lib3d::node::Node* sprite) {
+    sprite_.reset(sprite);
+    bind_scene_node(sprite, false);
+    spritePosition_ = {std::trunc(x_), std::trunc(y_)};
+    if (sprite)
+        MoveSprite(*sprite, spritePosition_);
+}
+
+bool Shape::CreateSprite(kesto::lib3d::node::Node& root) {
+    // Kinds with a picture of their own replace this; a bare sprite still
+    // gives the shape a place in the scene.
+    auto* sprite = new kesto::lib3d::node::Sprite(kesto::Atom(), FindLayer(root, "CharactersLayer"));
+    sprite->set_position({0, 0, kSpriteDepth});
+    AdoptSprite(sprite);
+    return true;
+}
+
+void Shape::MakeLightDynamic() {
+    b2Body* body = get_body();
+    if (!body)
+        return;
+    // The type first: changing it recomputes the mass.
+    body->SetType(b2_dynamicBody);
+    b2MassData mass{};
+    mass.mass = 0.1f;
+    mass.center.SetZero();
+    mass.I = 0.0f;
+    body->SetMassData(&mass);
+}
+
+void Shape::MakeStatic() {
+    if (b2Body* body = get_body())
+        body->SetType(b2_staticBody);
+}
+
+void Shape::Place(kesto::Vector2f position) {
+    float angle = get_body() ? get_body()->GetAngle() : 0.0f;
+    set_transform(position, angle);
+    x_ = position.x;
+    y_ = position.y;
+    previousX_ = x_;
+    previousY_ = y_;
+    shakeBase_ = position;
+    spritePosition_ = {std::trunc(x_), std::trunc(y_)};
+    if (auto* sprite = sprite_.get())
+        MoveSprite(*sprite, spritePosition_);
+}
+
+void Shape::sync_after_step() {
+    physics::Circle::sync_after_step();
+    if (b2Body* body = get_body()) {
+        kesto::Vector2f p = get_world()->to_pixels(body->GetPosition());
+        x_ = p.x;
+        y_ = p.y;
+    }
+    // The body moved the sprite to these whole pixels (when it has one).
+    shakeBase_ = {std::trunc(x_), std::trunc(y_)};
+    if (get_scene_node())
+        spritePosition_ = shakeBase_;
+}
+
+void Shape::Update(float dt) {
+    previousX_ = x_;
+    previousY_ = y_;
+    RunLife(dt);
+    age_ += dt;
+    young_ = age_ < gc::kYoungPeriod;
+}
+
+bool Shape::CanLinkWith(const Shape& other) const {
+    return !level_->Links().AreLinked(*this, other);
+}
+
+bool Shape::IsOutside() const {
+    if (young_)
+        return false;
+    const Level& level = *level_;
+    const FieldMetrics& m = level.Metrics();
+    const LevelParameters& p = level.Parameters();
+    const kesto::Rectf& field = p.fieldRect;
+    float water = p.waterLevel ? *p.waterLevel : -50.0f;
+    // When the screen is wider than the display the whole field shows;
+    // otherwise the visible band is shifted by the field's offset.
+    bool wider = level.IsScreenWiderThanDisplay();
+    float margin = wider ? 0.0f : m.offsetX;
+    float extra = wider ? 0.0f : m.screenWidth - m.fieldWidth;
+    float top = level.HasMana() ? 75.0f * m.scale : 0.0f;
+    if (water > y_)
+        return true;
+    if (y_ < field.bottom)
+        return true;
+    if (x_ < field.left - margin || x_ > field.left - margin + field.width + extra)
+        return true;
+    return y_ > field.bottom + field.height - top;
+}
+
+void Shape::SetWarning(bool on) {
+    AnimationPlayer& player = level_->Animations();
+    kesto::lib3d::node::Node* sprite = sprite_.get();
+    if (on) {
+        if (shaking_ && shakeKind_ == ShakeKind::Warning)
+            return;
+        if (!sprite)
+            return;
+        shaking_ = true;
+        shakeKind_ = ShakeKind::Warning;
+        auto step = std::make_unique<ShakeAnimation>(*this, ShakeKind::Warning);
+        player.Play(kShakeGroup, std::move(step));
+    } else if (shaking_ && shakeKind_ == ShakeKind::Warning) {
+        if (sprite)
+            player.Stop(sprite, kShakeGroup);
+        shaking_ = false;
+    }
+}
+
+void Shape::Shake(ShakeKind kind) {
+    if (kind == ShakeKind::Warning) {
+        SetWarning(true);
+        return;
+    }
+    kesto::lib3d::node::Node* sprite = sprite_.get();
+    if (shaking_ || !sprite)
+        return;
+    shaking_ = true;
+    shakeKind_ = kind;
+    level_->Animations().Play(kind == ShakeKind::Bomb ? "BombShake" : kShakeGroup,
+                              std::make_unique<ShakeAnimation>(*this, kind));
+}
+
+kesto::Vector2f Shape::SpritePosition() const {
+    return get_scene_node() || spriteHandedOver_ ? spritePosition_ : kesto::Vector2f{x_, y_};
+}
+
+bool Shape::OnRemove() {
+    level_->Links().UnlinkAll(*this);
+    return true;
+}
+
+void Shape::StartDying() {
+    kesto::lib3d::node::Node* sprite = sprite_.get();
+    if (!sprite)
+        return;
+    AnimationPlayer& player = level_->Animations();
+    if (shaking_) {
+        player.Stop(sprite, kShakeGroup);
+        shaking_ = false;
+    }
+    std::unique_ptr<BaseAnimation> dying = level_->Pictures().AnimationStep(*sprite, "monsters/dying.anim");
+    if (!dying)
+        return; // nothing to play: the sprite goes with the shape
+    auto* node_step = static_cast<NodeAnimation*>(dying.get());
+    node_step->SetOwnsNode(true);
+    spriteHandedOver_ = true;
+    bind_scene_node(nullptr);
+    if (kesto::lib3d::node::Node* target = evolveTarget_.get()) {
+        // Flies into what it becomes first, then fades as usual.
+        kesto::Vector3f goal = target->get_world_position();
+        kesto::Vector3f here = sprite->get_position();
+        auto sequence = std::make_unique<SequenceAnimation>();
+        auto flight = std::make_unique<ParallelAnimation>(sprite);
+        flight->Add(std::make_unique<MoveAnimation>(sprite, 0.5f, kesto::Vector3f{goal.x, goal.y, here.z}));
+        if (auto reborn = level_->Pictures().AnimationStep(*sprite, "monsters/reborn.anim"))
+            flight->Add(std::move(reborn));
+        sequence->Append(std::move(flight));
+        sequence->Append(std::move(dying));
+        // The sequence is keyed on its first step's node, which the last
+        // step owns; both go when it ends.
+        player.Play(kDyingGroup, std::move(sequence));
+        return;
+    }
+    player.Play(kDyingGroup, std::move(dying));
+}
+
+// ---- ColouredShape ------------------------------------------------------------------------
+
+ColouredShape::ColouredShape(Level& level, kesto::Atom name, int colour)
+    : Shape(level, name), colour_(colour) {
+    MakeLightDynamic();
+}
+
+ColouredShape::~ColouredShape() = default;
+
+bool ColouredShape::CreateSprite(kesto::lib3d::node::Node& root) {
+    // Red to purple share one atlas under the characters' layer; orange,
+    // the bonus colour, has its own and hangs at the top of the scene.
+    kesto::lib3d::node::Node* parent = colour_ == 4 ? &root : FindLayer(root, "CharactersLayer");
+    auto* sprite = new kesto::lib3d::node::Sprite(kesto::Atom(), parent);
+    sprite->set_position({0, 0, kSpriteDepth});
+    const LevelPictures& pictures = GetLevel().Pictures();
+    const std::string atlas = colour_ == 4 ? "data/monsters/normal_orange.atlas"
+                                           : "data/monsters/normal_bpry.atlas";
+    // The animation picks the colour's frames of the atlas: without the
+    // atlas there is nothing for it to pick.
+    if (pictures.Available(atlas)) {
+        pictures.SetAtlas(*sprite, atlas);
+        animation_ = pictures.LoadAnimation("monsters/normal_" + std::string(ColourFileWord(colour_)) + ".anim");
+    }
+    if (animation_)
+        animation_->bind(*sprite, true);
+    AdoptSprite(sprite);
+    SetGroupable(false);
+    return true;
+}
+
+void ColouredShape::Update(float dt) {
+    Shape::Update(dt);
+    if (animation_ && Sprite())
+        animation_->advance_looped(dt);
+}
+
+void ColouredShape::RefreshGroup() {
+    std::vector<Shape*> group = FindGroup(GetLevel().Links(), *this);
+    int size = static_cast<int>(group.size());
+    bool groupable = size >= GetLevel().Parameters().minGroupSize;
+    for (Shape* member : group) {
+        if (ColouredShape* coloured = member->AsColoured()) {
+            coloured->groupSize_ = size;
+            coloured->SetGroupable(groupable);
+        }
+    }
+}
+
+void ColouredShape::SetGroupable(bool groupable) {
+    groupable_ = groupable;
+    if (kesto::lib3d::node::Node* sprite = Sprite())
+        sprite->set_attribute(kesto::Atom("SpecularLevel"), groupable ? kHighlightOn : 0.0);
+}
+
+void ColouredShape::RemoveInGroup(ClickStatistics& stats) {
+    stats.Record(*this);
+    Kill();
+}
+
+void ColouredShape::StartDying() {
+    animation_.reset(); // the dying animation takes the sprite over
+    Shape::StartDying();
+}

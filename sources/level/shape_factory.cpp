@@ -1,0 +1,28 @@
+#include "level/shape_factory.h"
+
+#include "level/shape.h"
+
+ShapeFactory& ShapeFactory::Instance() {
+    static ShapeFactory factory;
+    return factory;
+}
+
+ShapeFactory::ShapeFactory() {
+    Register(ShapeKind::Coloured, [](Level& level, const ShapeRecipe& recipe, kesto::Atom name) {
+        return std::make_unique<ColouredShape>(level, name, recipe.colour);
+    });
+}
+
+void ShapeFactory::Register(ShapeKind kind, Creator creator) {
+    creators_[static_cast<std::size_t>(kind)] = std::move(creator);
+}
+
+bool ShapeFactory::Has(ShapeKind kind) const {
+    return static_cast<bool>(creators_[static_cast<std::size_t>(kind)]);
+}
+
+std::unique_ptr<Shape> ShapeFactory::Create(Level& level, const ShapeRecipe& recipe,
+                                            kesto::Atom name) const {
+    const Creator& creator = creators_[static_cast<std::size_t>(recipe.kind)];
+    return creator ? creator(level, recipe, name) : nullptr;
+}

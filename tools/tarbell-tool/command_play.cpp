@@ -1,0 +1,111 @@
+// tarbell-tool play: runs a level without a window, seeded, for a fixed
+// number of equal steps, releasing the left button at given field positions
+// and times. Prints one JSON line per click and a final JSON line; the same
+// arguments print the same bytes.
+
+#include "commands.h"
+
+#include "level/play_session.h"
+
+#include "gameplay/field_metrics.h"
+#include "gameplay/level_loader.h"
+
+#include "kesto/resource/resource.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+namespace tarbell::tool {
+namespace {
+
+constexpr const char* kUsage =
+    "usage: tarbell-tool play FILE [--root DIR] [--seed N] [--seconds S] [--dt D] "
+    "[--click T:X,Y]...\n";
+
+int Fail(const std::string& message) {
+    std::fprintf(stderr, "tarbell-tool play: %s\n%s", message.c_str(), kUsage);
+    return 2;
+}
+
+bool ParseDouble(const char* text, double& out) {
+    char* end = nullptr;
+    errno = 0;
+    out = std::strtod(text, &end);
+    return *text && *end == '\0' && errno == 0 && std::isfinite(out);
+}
+
+bool ParseSeed(const char* text, std::uint32_t& out) {
+    char* end = nullptr;
+    errno = 0;
+    if (*text == '-' || *text == '\0')
+        return false;
+    unsigned long long value = std::strtoull(text, &end, 10);
+    if (*end != '\0' || errno != 0 || value > 0xffffffffull)
+        return false;
+    out = static_cast<std::uint32_t>(value);
+    return true;
+}
+
+int run(std::span<char*> args) {
+    std::string file;
+    std::string root;
+    PlayOptions options;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        std::string_view a = args[i];
+        bool has_value = i + 1 < args.size();
+        if (a == "--root" && has_value) {
+            root = args[++i];
+        } else if (a == "--seed" && has_value) {
+            if (!ParseSeed(args[++i], options.seed))
+                return Fail("--seed wants an integer 0-4294967295, not \"" + std::string(args[i]) + "\"");
+        } else if (a == "--seconds" && has_value) {
+            if (!ParseDouble(args[++i], options.seconds) || options.seconds < 0)
+                return Fail("--seconds wants a number >= 0, not \"" + std::string(args[i]) + "\"");
+        } else if (a == "--dt" && has_value) {
+            if (!ParseDouble(args[++i], options.dt) || options.dt <= 0 || options.dt > 1)
+                return Fail("--dt wants a number above 0 and at most 1, not \"" + std::string(args[i]) + "\"");
+        } else if (a == "--click" && has_value) {
+            std::optional<PlannedClick> click = ParsePlannedClick(args[++i]);
+            if (!click)
+                return Fail("--click wants T:X,Y (seconds, field units), not \"" + std::string(args[i]) + "\"");
+            options.clicks.push_back(*click);
+        } else if (file.empty() && !a.starts_with("--")) {
+            file = a;
+        } else {
+            return Fail("unexpected argument \"" + std::string(a) + "\"");
+        }
+    }
+    if (file.empty())
+        return Fail("no level file given");
+    use_program_folder(root);
+    kesto::resource::install_manager_factory(kesto::resource::game_manager);
+    // Errors are thrown as Gluck or GluckBadResource and reported by main().
+    FieldMetrics metrics = FieldMetrics::Read();
+    LevelLoader loader = LevelLoader::Open(file, metrics);
+    PlaySession session(loader.Description(), loader.ResourceName(), metrics, options);
+    bool ok = true;
+    session.Run([&](const std::string& line) {
+        std::string text = line + "\n";
+        ok = ok && std::fwrite(text.data(), 1, text.size(), stdout) == text.size();
+    });
+    if (!ok || std::fflush(stdout) != 0) {
+        std::fprintf(stderr, "tarbell-tool play: cannot write to standard output\n");
+        return 1;
+    }
+    return 0;
+}
+
+const Registration registration({
+    .name = "play",
+    .usage = "FILE [--root DIR] [--seed N] [--seconds S] [--dt D] [--click T:X,Y]...",
+    .summary = "run the level FILE without a window for S seconds (default 10) of steps of D "
+               "(default 1/60), seeded with N (default 1), releasing the left button at field "
+               "position X,Y at time T; prints a JSON line per click and a final JSON line",
+    .run = run,
+});
+
+} // namespace
+} // namespace tarbell::tool
