@@ -373,10 +373,6 @@ void Level::FinishClick(Shape& clicked, const std::vector<Shape*>& group) {
     clickStats_.FinishClick();
 }
 
-void Level::FireLightning(const std::vector<Shape*>& group, Shape&, Shape& clicked) {
-    FinishClick(clicked, group);
-}
-
 void Level::OnFieldClick(float, float) {}
 
 void Level::RemoveGroup(const std::vector<Shape*>& group, Shape*) {

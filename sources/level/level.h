@@ -48,6 +48,16 @@ class TextureAtlasRep;
 class GameplayRandom;
 class AnimationPlayer;
 class Shape;
+// State of the special shapes and fish (special_shapes.h), and of monsters,
+// scoring and the level's end (scoring.h); each is made on first use.
+struct SpecialState;
+struct SpecialStateDeleter {
+    void operator()(SpecialState* state) const;
+};
+struct ScoringState;
+struct ScoringStateDeleter {
+    void operator()(ScoringState* state) const;
+};
 
 enum class LevelMode { Standard, Zen };
 
@@ -159,6 +169,8 @@ public:
     const ClickOutcome& LastClick() const { return lastClick_; }
     // Next creation number for a shape.
     int NextShapeSerial() { return nextShapeSerial_++; }
+    SpecialState& Specials();
+    ScoringState& Scoring();
 
     // Whether the design screen is wider than the picture rendered (then
     // the whole field shows and no offset applies).
@@ -191,11 +203,11 @@ protected:
     void WatchIdle(float dt);
     void GrowProbabilities();
     void DeleteDeadShapes();
-    // Extension points of the kinds built on this level: the fish of a
-    // frame, a new fish after a click, the score's lightning conversion.
-    virtual void UpdateFish(float dt) {}
-    virtual void SpawnFish() {}
-    virtual void ConvertToLightning(ClickStatistics& stats) {}
+    // The fish of a frame, a new fish after a click, the score's lightning
+    // conversion (special_shapes.cpp).
+    virtual void UpdateFish(float dt);
+    virtual void SpawnFish();
+    virtual void ConvertToLightning(ClickStatistics& stats);
     // Every coloured shape's group, each group walked once.
     void RefreshAllGroups();
     void PlayClickSounds(const ClickRecord& record) const;
@@ -238,6 +250,8 @@ private:
     std::uint64_t refreshedLinks_ = ~0ull;
     std::uint64_t refreshedShapes_ = ~0ull;
     std::vector<Shape*> shapeView_; // FormLinks' view of shapes_, rebuilt per frame
+    std::unique_ptr<SpecialState, SpecialStateDeleter> specials_;
+    std::unique_ptr<ScoringState, ScoringStateDeleter> scoring_;
 
     static inline Level* current_ = nullptr;
 };

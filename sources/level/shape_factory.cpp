@@ -11,6 +11,8 @@ ShapeFactory::ShapeFactory() {
     Register(ShapeKind::Coloured, [](Level& level, const ShapeRecipe& recipe, kesto::Atom name) {
         return std::make_unique<ColouredShape>(level, name, recipe.colour);
     });
+    RegisterSpecialShapeKinds(*this);
+    RegisterMonsterKind(*this);
 }
 
 void ShapeFactory::Register(ShapeKind kind, Creator creator) {

@@ -35,3 +35,9 @@ private:
     static constexpr std::size_t kKinds = static_cast<std::size_t>(ShapeKind::GrayRock) + 1;
     std::array<Creator, kKinds> creators_;
 };
+
+// The kinds beyond the plain coloured shape register themselves here:
+// bubbles, ice, bottles, lightning, stones, indestructible shapes and gray
+// rocks (special_shapes.cpp), and monsters (monster.cpp).
+void RegisterSpecialShapeKinds(ShapeFactory& factory);
+void RegisterMonsterKind(ShapeFactory& factory);

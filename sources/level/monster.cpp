@@ -1,0 +1,5 @@
+// Monsters.
+
+#include "level/shape_factory.h"
+
+void RegisterMonsterKind(ShapeFactory&) {}
