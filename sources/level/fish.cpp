@@ -1,0 +1,2 @@
+// fish (being written).
+#include "level/special_shapes.h"

@@ -1,0 +1,2 @@
+// The level's end (being written).
+#include "level/scoring.h"

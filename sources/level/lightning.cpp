@@ -1,0 +1,2 @@
+// lightning (being written).
+#include "level/special_shapes.h"

@@ -1,0 +1,1 @@
+// Scoring, monsters and the level's end (being written).

@@ -1,0 +1,1 @@
+// Special shapes and fish (being written).
