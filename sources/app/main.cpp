@@ -39,12 +39,16 @@ constexpr std::string_view kTestCrashArgument = "--kesto-test-crash";
 void SayWhatWeCanDo() {
     auto& log = kesto::logs::log();
     log.write("Tarbell " TARBELL_VERSION "\n");
-    log.write("This build holds the engine pieces the game will stand on; the playable game,\n"
-              "its screens, levels and sound arrive with later work. In place so far:\n");
+    log.write("This build holds the engine and the running level the game will stand on;\n"
+              "its screens, menus and sound arrive with later work. In place so far:\n");
     log.write("  - data lookup: every data file is looked up in data.pak beside the program,\n"
               "    then in the program's folder;\n");
     log.write("  - XML data: levels, scenes and tables are read strictly (an unknown name is\n"
               "    an error that names the file) and written back;\n");
+    log.write("  - pictures, scenes and animations drawn through OpenGL: try\n"
+              "    tarbell-tool view data/NAME --root DIR  (a .scene and its .anim);\n");
+    log.write("  - levels played headless with their physics, links and groups: try\n"
+              "    tarbell-tool play data/levels/level01.xml --click 3:480,120\n");
     log.write("  - crash dumps: a fault writes a minidump that gdb opens, and on request a\n"
               "    full dump, into " +
               kesto::logs::crash_dump_paths("Tarbell", 0).folder + "\n");
