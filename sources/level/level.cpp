@@ -1,5 +1,6 @@
 #include "level/level.h"
 
+#include "level/level_end.h"
 #include "level/shape.h"
 #include "level/shape_factory.h"
 
@@ -58,6 +59,9 @@ Level::Level(LevelSetup& setup, const LevelParameters& parameters)
 }
 
 Level::~Level() {
+    // The end sequences call back into the level.
+    Animations().Stop(kFinishAnimationGroup);
+    Animations().Stop(kGameoverAnimationGroup);
     activeHint_.reset();
     scenery_.reset();
     // Links hold joints between shape bodies; shapes hold bodies of the world.
@@ -171,9 +175,9 @@ void Level::Attach(kesto::lib3d::node::Node& sceneRoot) {
         hud_ = host->CreateHud(sceneRoot, parameters_);
     if (hud_) {
         score_.Bind([this](int value) { hud_->SetScore(value); });
-        if (HasMana())
-            mana_.Bind([this](float value) { hud_->SetMana(value); });
     }
+    if (HasMana())
+        mana_.Bind([this](float value) { ShowMana(value); });
     world_->set_root_node(sceneRoot);
 
     cannonBank_ = std::make_unique<CannonBank>(*this, std::move(cannons_));
@@ -284,7 +288,7 @@ void Level::WatchIdle(float dt) {
                                 [&](const auto& s) { return s->GroupSize() >= minGroup; });
         if (!move) {
             idleTime_ = 0;
-            Lose();
+            Lose(LevelEndReason::NoMoves);
         }
     }
     if (idleTime_ > gc::kIdleBeforeHints && !shapes_.empty()) {
@@ -375,12 +379,6 @@ void Level::FinishClick(Shape& clicked, const std::vector<Shape*>& group) {
 
 void Level::OnFieldClick(float, float) {}
 
-void Level::RemoveGroup(const std::vector<Shape*>& group, Shape*) {
-    for (Shape* member : group)
-        if (ColouredShape* coloured = member->IsKind(0) ? member->AsColoured() : nullptr)
-            coloured->RemoveInGroup(clickStats_);
-}
-
 void UnderwaterLevel::RemoveGroup(const std::vector<Shape*>& group, Shape* clicked) {
     if (group.size() >= 6)
         if (LevelAchievements* achievements = Achievements())
@@ -400,6 +398,7 @@ void Level::OnClickFinished(ClickStatistics& stats) {
     const int filed = stats.FinishedClicks();
     if (nextFishClick_ >= 0 && filed >= nextFishClick_) {
         SpawnFish();
+        ++fishSpawned_;
         int jitter = Random().Draw() % 3 - 1;
         nextFishClick_ = static_cast<int>(std::trunc(parameters_.fishSpawnInterval + filed + jitter));
     }
@@ -412,8 +411,7 @@ void Level::OnClickFinished(ClickStatistics& stats) {
     if (cannonBank_)
         cannonBank_->LowerSpare();
     idleTime_ = 0;
-    int collected = hud_ ? hud_->CollectedMonsters() : 0;
-    if (parameters_.starCountGoal != 0 && collected >= parameters_.starCountGoal) {
+    if (parameters_.starCountGoal != 0 && CollectedMonsters() >= parameters_.starCountGoal) {
         Win();
         for (const auto& shape : shapes_)
             shape->OnLevelWon();
@@ -442,63 +440,4 @@ void Level::PlayClickSounds(const ClickRecord& record) const {
         PlayCue("data/sounds/ice_meltdown");
     if (!bubble && !ice)
         PlayCue("data/sounds/group_removed");
-}
-
-// ---- mana and the end ---------------------------------------------------------------------------
-
-void Level::AddMana(float delta) {
-    if (!HasMana())
-        return;
-    if (delta < 0 && services_.host && services_.host->HasEndlessMana())
-        return;
-    float before = mana_.Get();
-    float v = before + delta;
-    bool empty = v <= gc::kManaMin;
-    float after = v >= gc::kManaMax ? gc::kManaMax : empty ? gc::kManaMin : v;
-    if (after != before) {
-        mana_.Set(after);
-        mana_.Notify();
-    }
-    if (empty)
-        Lose();
-}
-
-void Level::SpendTapMana() {
-    const Balance& balance = Balance::Instance();
-    if (HasMana() && mana_.Get() <= gc::kRedZoneMana)
-        AddMana(-static_cast<float>(balance.manaPerMonsterTapInRedZone));
-    else
-        AddMana(-static_cast<float>(balance.manaPerMonsterTap));
-}
-
-void Level::Lose() {
-    if (ended_)
-        return;
-    inputEnabled_ = false;
-    ended_ = true;
-    lost_ = true;
-    if (activeHint_)
-        activeHint_->Finish();
-    if (LevelAchievements* achievements = Achievements())
-        achievements->OnLevelEnded(*this, false);
-    PlayCue("data/sounds/level_lost");
-    PlayEndSequence(false);
-}
-
-void Level::Win() {
-    if (ended_)
-        return;
-    inputEnabled_ = false;
-    ended_ = true;
-    if (activeHint_)
-        activeHint_->Finish();
-    if (LevelAchievements* achievements = Achievements())
-        achievements->OnLevelEnded(*this, true);
-    PlayCue("data/sounds/level_complete");
-    PlayEndSequence(true);
-}
-
-void Level::PlayEndSequence(bool won) {
-    if (services_.host)
-        services_.host->OnLevelEndReport(*this, score_.Get(), won);
 }

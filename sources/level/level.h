@@ -32,6 +32,8 @@
 #include "gameplay/level_loader.h"
 #include "gameplay/level_parameters.h"
 
+#include "meta/level_profile.h"
+
 #include "kesto/input/input.h"
 #include "physics/world.h"
 
@@ -47,6 +49,7 @@ class TextureAtlasRep;
 }
 class GameplayRandom;
 class AnimationPlayer;
+class Monster;
 class Shape;
 // State of the special shapes and fish (special_shapes.h), and of monsters,
 // scoring and the level's end (scoring.h); each is made on first use.
@@ -59,14 +62,44 @@ struct ScoringStateDeleter {
     void operator()(ScoringState* state) const;
 };
 
-enum class LevelMode { Standard, Zen };
+using LevelMode = GameMode;
 
 // The catalogue entry being played.
 struct LevelCatalogueEntry {
     std::string fileName; // "level01": the level file and its tutorial
     int number = 0;
     LevelMode mode = LevelMode::Standard;
+    std::string type;     // the catalogue's "Type": "water" makes fish swim straight
 };
+
+// Why a level ended.
+enum class LevelEndReason {
+    None,         // still playing
+    GoalReached,  // the monsters bar is full: won
+    OutOfMana,    // mana fell to 0
+    NoMoves,      // no group large enough to click for a while
+    MonsterLost,  // a night level lost a monster that was not collected
+    Other,        // Lose() called without a reason
+};
+std::string_view LevelEndReasonName(LevelEndReason reason);
+
+// What the end of a level did, filled in as it happens.
+struct LevelEndResult {
+    bool won = false;
+    LevelEndReason reason = LevelEndReason::None;
+    int scoreAtEnd = 0;     // the score when the level ended
+    int endBonus = 0;       // what the end sequence added (monsters left, the final sweep)
+    bool reported = false;  // the end sequence has finished and the host was told
+    bool recorded = false;  // the catalogue took the score
+    int bestScore = 0;      // the catalogue entry's best score after the end
+    std::vector<int> unlocked; // numbers of the levels of its series this end opened
+    int nextLevel = 0;      // the Standard level after this one; 0 when none
+};
+
+// The points a mana button press buys from a wallet of mana points, with
+// mana as it is now: 15 at a time (less when the wallet holds less), and
+// never more than fills the reserve.
+int ManaButtonAmount(int wallet, float mana);
 
 // What the last left-button release on the field did.
 enum class ClickResult {
@@ -113,8 +146,9 @@ public:
     virtual void OnFieldClick(float x, float y);
     virtual void Attach(kesto::lib3d::node::Node& sceneRoot);
     virtual void Update(float dt);
-    // Removes a group. Here: every member of the coloured family is
-    // recorded and killed; scoring, mana and monster births build on it.
+    // Removes a group: a monster may be born, every member of the coloured
+    // family is recorded and killed, mana and score grow. clicked is null
+    // for groups removed without a click (lightning, the final sweep).
     virtual void RemoveGroup(const std::vector<Shape*>& group, Shape* clicked);
     // Once per finished click, before the click is filed.
     virtual void OnClickFinished(ClickStatistics& stats);
@@ -123,8 +157,25 @@ public:
     virtual void AddMana(float delta);
     // The price of a click that removed no monster.
     virtual void SpendTapMana();
+    // The mana button: pays amount from the player's wallet (unless mana
+    // is endless) and adds it to the reserve.
+    virtual void UseManaPoints(int amount);
+    // The points a group scores now: by its size, its monsters and the
+    // combo of the click being made.
+    int Points(const std::vector<Shape*>& group) const;
+    // Both end the level once; later calls do nothing.
     virtual void Lose();
     virtual void Win();
+    void Lose(LevelEndReason reason);
+    const LevelEndResult& EndResult() const;
+    // Monsters in the monsters bar.
+    int CollectedMonsters() const;
+    // The bar collects while the level has a monster goal and a HUD.
+    bool MonstersBarEnabled() const;
+    // The bar takes a monster removed in a group (its sprite goes along).
+    void CollectMonster(Monster& monster);
+    // Fish created so far.
+    int FishSpawned() const { return fishSpawned_; }
     bool IsInputEnabled() const { return inputEnabled_; }
     void SetInputEnabled(bool enabled) { inputEnabled_ = enabled; }
     bool IsEnded() const { return ended_; }
@@ -196,9 +247,21 @@ protected:
     // A click on a group that holds a lightning shape. Until lightning
     // shapes fire, the group is removed like any other.
     virtual void FireLightning(const std::vector<Shape*>& group, Shape& lightning, Shape& clicked);
-    // Runs once Win or Lose has set the flags: plays the end sequence and
-    // then reports to the host. Here: the report comes at once.
+    // Runs once Win or Lose has set the flags: plays the end sequence on
+    // the field and reports when it has finished.
     virtual void PlayEndSequence(bool won);
+    // The end report: the catalogue records the result, then the host
+    // hears of it.
+    void ReportEnd(bool won);
+    // A monster of origin's colour at origin's place; the group's members
+    // fly into it as they die.
+    Monster* BearMonster(Shape& origin, const std::vector<Shape*>& group);
+    // The mana display and the red zone's effects.
+    void ShowMana(float mana);
+    // One step of the won level's sequence: the bonus of the i-th living
+    // monster, and the removal of the highest group.
+    void RewardLivingMonster(std::size_t index);
+    void SweepHighestGroup();
     // The idle watch of one frame.
     void WatchIdle(float dt);
     void GrowProbabilities();
@@ -244,6 +307,7 @@ private:
     float playTime_ = 0;
     ClickOutcome lastClick_;
     int nextShapeSerial_ = 0;
+    int fishSpawned_ = 0;
     // Groups depend only on the links and the shapes present: the idle
     // watch refreshes them only after one of those changed.
     std::uint64_t shapesVersion_ = 0;

@@ -22,7 +22,10 @@ class Node;
 
 class GameplayRandom;
 class AnimationPlayer;
+class BaseAnimation;
 class Level;
+class LevelManager;
+class Monster;
 class Shape;
 class Water;
 struct ClickStatistics;
@@ -30,16 +33,37 @@ struct LevelDecorations;
 struct LevelParameters;
 
 // The in-level HUD as the level sees it: score and mana displays, pop-up
-// texts, and the monsters bar's count.
+// texts, and the monsters bar with its count.
 class LevelHud {
 public:
     virtual ~LevelHud() = default;
     virtual void SetScore(int score) = 0;
     virtual void SetMana(float mana) = 0;
+    // The mana bar enters (true) or leaves (false) its red zone: the
+    // danger fill and its looping animations, the tinted label.
+    virtual void SetManaDanger(bool danger) = 0;
     // Points of a removed group, shown at the centroid of its members.
     virtual void ShowAddedScore(kesto::Vector2f centroid, int points) = 0;
     virtual void ShowCombo(kesto::Vector2f position, int combo) = 0;
+    // A bonus label with its text and a number rising from a field
+    // position: a living monster's reward at the end of a won level.
+    virtual void ShowBonus(kesto::Vector2f position, int points) = 0;
+    // A bonus label with a localized text ("bonus_lightning") at a field
+    // position.
+    virtual void ShowLabel(kesto::Vector2f position, std::string_view textKey) = 0;
+    // A bottle flies from a field position into the mana bar.
+    virtual void FlyBottle(kesto::Vector2f from) = 0;
+    // The step of the end sequence that shows the label saying the level
+    // is won or lost and plays its animation; null when there is none.
+    virtual std::unique_ptr<BaseAnimation> EndLabelStep(bool won) = 0;
+    // The wallet label counts from one balance of mana points to another.
+    virtual void AnimateWallet(int from, int to) = 0;
     virtual void ClearLog() = 0;
+    // The monsters bar takes a monster of that colour into its next slot.
+    // The sprite (null when the monster has none) now belongs to the bar,
+    // which flies it there. Called only while the bar collects: the level
+    // has a monster goal that is not reached yet.
+    virtual void CollectMonster(int colour, kesto::lib3d::node::Node* sprite) = 0;
     // Monsters collected into the monsters bar so far.
     virtual int CollectedMonsters() const = 0;
 };
@@ -55,6 +79,8 @@ public:
     // One click has been finished.
     virtual void Advance() = 0;
     virtual void Finish() = 0;
+    // A named game event the tutorial may wait for ("ManaNotDanger").
+    virtual void Send(std::string_view event) = 0;
 };
 
 // Sound cues by file name without extension ("data/sounds/remove_failed").
@@ -62,6 +88,9 @@ class LevelSounds {
 public:
     virtual ~LevelSounds() = default;
     virtual void PlayCue(std::string_view name) = 0;
+    // Switches the music to that file, without extension
+    // ("data/music/danger_theme").
+    virtual void PlayMusic(std::string_view name) = 0;
 };
 
 // What the achievements watch. Suppressed as a whole by the level when the
@@ -73,6 +102,12 @@ public:
     virtual void OnFrame(Level& level, float dt) = 0;
     virtual void OnClickFinished(Level& level, const ClickStatistics& stats) = 0;
     virtual void OnLevelEnded(Level& level, bool won) = 0;
+    // A group is being removed (by a click or a lightning bolt).
+    virtual void OnGroupRemoved(Level& level, const std::vector<Shape*>& group) = 0;
+    // The monsters bar took a monster.
+    virtual void OnMonsterCollected(Level& level, const Monster& monster) = 0;
+    // A monster died without being collected.
+    virtual void OnMonsterDied(Level& level, const Monster& monster) = 0;
     // A group of this size was removed in an underwater level.
     virtual void OnLargeUnderwaterRemoval(Level& level, int size) = 0;
 };
@@ -99,12 +134,20 @@ public:
                                                         Water& water) = 0;
     // The player owns endless mana (the store's item).
     virtual bool HasEndlessMana() const = 0;
+    // The player's wallet of mana points (the profile's).
+    virtual int ManaPoints() const = 0;
+    virtual void TakeManaPoints(int amount) = 0;
+    // Shows a tutorial hint that a player sees only while the profile's
+    // counter of that hint is 0 or less ("mana_danger", "bomb"); the
+    // counter then goes up.
+    virtual void ShowProfileHint(std::string_view hint) = 0;
     // Size of the picture being rendered, pixels.
     virtual kesto::Vector2f RenderSize() const = 0;
     // The mouse axes "Axis_X" and "Axis_Y", -1 at the left and top edges,
     // +1 at the right and bottom edges.
     virtual kesto::Vector2f PointerAxes() const = 0;
-    // The level has ended and its end sequence has finished.
+    // The level has ended, its end sequence has finished and the result is
+    // in the catalogue: save the profile and show the end window.
     virtual void OnLevelEndReport(Level& level, int score, bool won) = 0;
 };
 
@@ -120,5 +163,8 @@ struct LevelServices {
     LevelAchievements* achievements = nullptr;
     GameplayRandom* random = nullptr;      // null: GameplayRandom::Shared()
     AnimationPlayer* animations = nullptr; // null: AnimationPlayer::Instance()
+    // The player's catalogue, where the level's result is recorded; null
+    // records nothing (a level played outside the catalogue).
+    LevelManager* catalogue = nullptr;
     PictureMode pictures = PictureMode::Required;
 };

@@ -1,5 +1,99 @@
 // Monsters.
 
+#include "level/monster.h"
+
+#include "level/click_statistics.h"
+#include "level/level.h"
 #include "level/shape_factory.h"
 
-void RegisterMonsterKind(ShapeFactory&) {}
+#include "game/animation/animation_player.h"
+#include "game/animation/base_animation.h"
+
+#include "kesto/animate/animation.h"
+#include "kesto/lib3d/scene/sprite.h"
+
+namespace {
+
+constexpr float kMonsterDepth = 9.5f;
+// Shapes jitter their sprite in this animation group (shape.cpp).
+const std::string kShakeGroup = "shake";
+
+} // namespace
+
+Monster::Monster(Level& level, kesto::Atom name, int colour) : ColouredShape(level, name, colour) {}
+
+Monster::~Monster() = default;
+
+bool Monster::CreateSprite(kesto::lib3d::node::Node& root) {
+    // Monsters hang at the top of the scene, in front of the plain shapes.
+    auto* sprite = new kesto::lib3d::node::Sprite(kesto::Atom(), &root);
+    sprite->set_position({0, 0, kMonsterDepth});
+    const LevelPictures& pictures = GetLevel().Pictures();
+    const std::string atlas = "data/monsters/monster_" + std::string(ColourFileWord(Colour())) + ".atlas";
+    if (pictures.Available(atlas)) {
+        pictures.SetAtlas(*sprite, atlas);
+        animation_ = pictures.LoadAnimation("monsters/monster.anim");
+    }
+    if (animation_)
+        animation_->bind(*sprite, true);
+    AdoptSprite(sprite);
+    SetGroupable(false);
+    if (std::unique_ptr<BaseAnimation> born = pictures.AnimationStep(*sprite, "monsters/monster_born.anim"))
+        GetLevel().Animations().Play("born", std::move(born));
+    return true;
+}
+
+void Monster::Update(float dt) {
+    ColouredShape::Update(dt);
+    if (animation_ && Sprite())
+        animation_->advance_looped(dt);
+}
+
+void Monster::RemoveInGroup(ClickStatistics& stats) {
+    Level& level = GetLevel();
+    ++stats.current.monstersRemoved;
+    stats.Record(*this);
+    const int goal = level.Parameters().starCountGoal;
+    const bool goalReached = goal != 0 && level.CollectedMonsters() >= goal;
+    if (!goalReached && level.MonstersBarEnabled()) {
+        level.CollectMonster(*this);
+        collected_ = true;
+    }
+    Kill();
+}
+
+kesto::lib3d::node::Node* Monster::ReleaseSprite() {
+    kesto::lib3d::node::Node* sprite = Sprite();
+    if (!sprite)
+        return nullptr;
+    // A jitter still running would keep moving the sprite wherever it goes.
+    GetLevel().Animations().Stop(sprite, kShakeGroup);
+    animation_.reset();
+    AdoptSprite(nullptr);
+    return sprite;
+}
+
+bool Monster::OnRemove() {
+    Level& level = GetLevel();
+    if (!collected_) {
+        level.PlayCue("data/sounds/monster_died");
+        if (level.Parameters().backgroundType == static_cast<int>(BackgroundType::Night))
+            level.Lose(LevelEndReason::MonsterLost);
+        if (LevelAchievements* achievements = level.Achievements())
+            achievements->OnMonsterDied(level, *this);
+    }
+    return Shape::OnRemove();
+}
+
+void Monster::StartDying() {
+    if (collected_)
+        return;
+    animation_.reset(); // the dying animation takes the sprite over
+    ColouredShape::StartDying();
+}
+
+void RegisterMonsterKind(ShapeFactory& factory) {
+    factory.Register(ShapeKind::Monster, [](Level& level, const ShapeRecipe& recipe, kesto::Atom name) {
+        return std::make_unique<Monster>(level, name, recipe.colour);
+    });
+}

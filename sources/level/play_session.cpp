@@ -1,5 +1,6 @@
 #include "level/play_session.h"
 
+#include "level/link_graph.h"
 #include "level/shape.h"
 
 #include "physics/world.h"
@@ -10,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <unordered_set>
 
 namespace {
 
@@ -57,6 +59,14 @@ private:
 };
 
 } // namespace
+
+std::optional<PlayStrategy> PlayStrategyFromName(std::string_view name) {
+    if (name == "largest")
+        return PlayStrategy::Largest;
+    if (name == "smallest")
+        return PlayStrategy::Smallest;
+    return std::nullopt;
+}
 
 std::optional<PlannedClick> ParsePlannedClick(std::string_view text) {
     std::string s(text);
@@ -110,8 +120,8 @@ std::uint64_t LevelStateHash(const Level& level) {
 
 PlaySession::PlaySession(const LevelDescription& description, const std::string& resourceName,
                          const FieldMetrics& metrics, const PlayOptions& options,
-                         std::unique_ptr<physics::World> world)
-    : options_(options), random_(options.seed) {
+                         std::unique_ptr<physics::World> world, std::optional<LevelManager> catalogue)
+    : options_(options), catalogue_(std::move(catalogue)), random_(options.seed) {
     std::stable_sort(options_.clicks.begin(), options_.clicks.end(),
                      [](const PlannedClick& a, const PlannedClick& b) { return a.time < b.time; });
     LevelSetup setup;
@@ -120,6 +130,24 @@ PlaySession::PlaySession(const LevelDescription& description, const std::string&
     setup.services.random = &random_;
     setup.services.animations = &animations_;
     setup.entry.fileName = resourceName;
+    if (catalogue_) {
+        // "data/levels/level01.xml" is listed as "level01".
+        std::string stem = resourceName.substr(resourceName.find_last_of("/\\") + 1);
+        if (stem.size() > 4 && stem.ends_with(".xml"))
+            stem.resize(stem.size() - 4);
+        for (const LevelProfile& record : catalogue_->Levels())
+            if (record.mode == options_.mode && record.fileName == stem) {
+                catalogueEntry_ = &record;
+                break;
+            }
+    }
+    if (catalogueEntry_) {
+        setup.entry.fileName = catalogueEntry_->fileName;
+        setup.entry.number = catalogueEntry_->number;
+        setup.entry.mode = catalogueEntry_->mode;
+        setup.entry.type = catalogueEntry_->type;
+        setup.services.catalogue = &*catalogue_;
+    }
     setup.world = std::move(world);
     level_ = CreateLevel(description, setup, resourceName);
     level_->Attach(root_);
@@ -127,7 +155,55 @@ PlaySession::PlaySession(const LevelDescription& description, const std::string&
 
 PlaySession::~PlaySession() { level_.reset(); }
 
-std::string PlaySession::ClickLine(double time, const ClickOutcome& outcome, bool enabled) const {
+namespace {
+
+std::string ReportObject(const ClickReport& r) {
+    return "{\"points\":" + std::to_string(r.points) + ",\"combo\":" + std::to_string(r.combo) +
+           ",\"mana\":" + Number(r.mana) + ",\"monstersCreated\":" + std::to_string(r.monstersCreated) +
+           ",\"monstersRemoved\":" + std::to_string(r.monstersRemoved) +
+           ",\"monstersCollected\":" + std::to_string(r.monstersCollected) +
+           ",\"bottles\":" + std::to_string(r.bottles) + ",\"lightnings\":" + std::to_string(r.lightnings) +
+           ",\"fish\":" + std::to_string(r.fish) + "}";
+}
+
+} // namespace
+
+PlaySession::Before PlaySession::Snapshot() const {
+    return Before{level_->Score().Get(), level_->Clicks().FinishedClicks(), level_->CollectedMonsters(),
+                  level_->FishSpawned()};
+}
+
+ClickReport PlaySession::Report(const Before& before) const {
+    const ClickStatistics& stats = level_->Clicks();
+    ClickReport r;
+    r.points = level_->Score().Get() - before.score;
+    r.mana = level_->Mana().Get();
+    r.monstersCollected = level_->CollectedMonsters() - before.collected;
+    r.fish = level_->FishSpawned() - before.fish;
+    if (stats.history.empty())
+        return r;
+    const ClickRecord& filed = stats.history.front();
+    r.monstersCreated = filed.monstersCreated;
+    r.monstersRemoved = filed.monstersRemoved;
+    r.bottles = filed.powerUps;
+    r.lightnings = filed.lightnings;
+    if (filed.monstersRemoved > 0) {
+        r.combo = 0;
+        for (const ClickRecord& record : stats.history) {
+            if (record.monstersRemoved <= 0)
+                break;
+            r.combo += record.monstersRemoved;
+        }
+    }
+    return r;
+}
+
+std::string PlaySession::FinishedLine(double time, const ClickReport& report) const {
+    return "{\"time\":" + Number(time) + ",\"finished\":" + ReportObject(report) + "}";
+}
+
+std::string PlaySession::ClickLine(double time, const ClickOutcome& outcome, bool enabled,
+                                   const ClickReport* report) const {
     std::string line = "{\"time\":" + Number(time) + ",\"x\":" + Number(outcome.position.x) +
                        ",\"y\":" + Number(outcome.position.y) + ",\"shape\":";
     if (outcome.kind < 0) {
@@ -139,8 +215,10 @@ std::string PlaySession::ClickLine(double time, const ClickOutcome& outcome, boo
                 "}";
     }
     line += ",\"group\":" + std::to_string(outcome.groupSize) + ",\"result\":" +
-            Quoted(enabled ? ClickResultName(outcome.result) : "inputDisabled") + "}";
-    return line;
+            Quoted(enabled ? ClickResultName(outcome.result) : "inputDisabled");
+    if (report)
+        line += ",\"click\":" + ReportObject(*report);
+    return line + "}";
 }
 
 std::string PlaySession::FinalLine(double time) const {
@@ -162,36 +240,102 @@ std::string PlaySession::FinalLine(double time) const {
             ",\"mana\":" + Number(level_->Mana().Get()) +
             ",\"monstersCollected\":" + std::to_string(hud ? hud->CollectedMonsters() : 0) +
             ",\"ended\":" + Bool(level_->IsEnded()) + ",\"won\":" + Bool(level_->IsWon()) +
-            ",\"lost\":" + Bool(level_->IsLost()) + ",\"hash\":\"" + hash + "\"}";
-    return line;
+            ",\"lost\":" + Bool(level_->IsLost());
+    const LevelEndResult& end = level_->EndResult();
+    line += ",\"reason\":" + Quoted(LevelEndReasonName(end.reason)) +
+            ",\"endReported\":" + Bool(end.reported) + ",\"endBonus\":" + std::to_string(end.endBonus) +
+            ",\"bestCombo\":" + std::to_string(level_->Clicks().bestCombo) + ",\"catalogue\":";
+    if (catalogueEntry_) {
+        line += "{\"number\":" + std::to_string(catalogueEntry_->number) + ",\"mode\":" +
+                Quoted(GameModeName(catalogueEntry_->mode)) + ",\"recorded\":" + Bool(end.recorded) +
+                ",\"bestScore\":" + std::to_string(catalogueEntry_->bestScore) + ",\"unlocked\":[";
+        for (std::size_t i = 0; i < end.unlocked.size(); ++i)
+            line += (i ? "," : "") + std::to_string(end.unlocked[i]);
+        line += "],\"next\":" + (end.nextLevel ? std::to_string(end.nextLevel) : std::string("null")) + "}";
+    } else {
+        line += "null";
+    }
+    return line + ",\"hash\":\"" + hash + "\"}";
+}
+
+Shape* PlaySession::ChooseTarget(PlayStrategy strategy) const {
+    const int minGroup = level_->Parameters().minGroupSize;
+    std::unordered_set<const Shape*> seen;
+    Shape* best = nullptr;
+    std::size_t bestSize = 0;
+    for (const auto& shape : level_->Shapes()) {
+        if (shape->IsDead() || !shape->IsKind(0) || seen.contains(shape.get()))
+            continue;
+        std::vector<Shape*> group = FindGroup(level_->Links(), *shape);
+        for (const Shape* member : group)
+            seen.insert(member);
+        if (static_cast<int>(group.size()) < minGroup)
+            continue;
+        // Wasting mana means leaving the monsters alone.
+        if (strategy == PlayStrategy::Smallest &&
+            std::any_of(group.begin(), group.end(), [](const Shape* s) { return s->Kind() == 1; }))
+            continue;
+        bool better = strategy == PlayStrategy::Largest ? group.size() > bestSize
+                                                         : !best || group.size() < bestSize;
+        if (better) {
+            best = shape.get();
+            bestSize = group.size();
+        }
+    }
+    return best;
+}
+
+void PlaySession::Click(double now, kesto::Vector2f at, const std::function<void(const std::string&)>& out) {
+    services_.host.PointAt(at, level_->EffectiveOffsetX());
+    const bool enabled = level_->IsInputEnabled();
+    ClickOutcome outcome;
+    const Before before = Snapshot();
+    if (enabled) {
+        kesto::input::InputEvent event;
+        event.device = "Mouse";
+        event.kind = kesto::input::kReleased;
+        event.control = "Left Button";
+        level_->OnInput(event);
+        outcome = level_->LastClick();
+    } else {
+        outcome.position = at;
+    }
+    std::optional<ClickReport> report;
+    if (level_->Clicks().FinishedClicks() > before.filed)
+        report = Report(before);
+    else if (enabled && outcome.result == ClickResult::Lightning)
+        pending_ = before; // filed when the wave ends
+    out(ClickLine(now, outcome, enabled, report ? &*report : nullptr));
 }
 
 void PlaySession::Run(const std::function<void(const std::string&)>& out) {
     const double dt = options_.dt;
     const long frames = std::max(0L, std::lround(options_.seconds / dt));
     std::size_t next = 0;
+    long autoClicks = 0;
     auto deliver = [&](double now) {
         while (next < options_.clicks.size() && options_.clicks[next].time <= now + 1e-9) {
             const PlannedClick& click = options_.clicks[next++];
-            services_.host.PointAt({click.x, click.y}, level_->EffectiveOffsetX());
-            bool enabled = level_->IsInputEnabled();
-            ClickOutcome outcome;
-            if (enabled) {
-                kesto::input::InputEvent event;
-                event.device = "Mouse";
-                event.kind = kesto::input::kReleased;
-                event.control = "Left Button";
-                level_->OnInput(event);
-                outcome = level_->LastClick();
-            } else {
-                outcome.position = {click.x, click.y};
-            }
-            out(ClickLine(now, outcome, enabled));
+            Click(now, {click.x, click.y}, out);
+        }
+        if (options_.strategy == PlayStrategy::None || options_.every <= 0)
+            return;
+        while (static_cast<double>(autoClicks + 1) * options_.every <= now + 1e-9) {
+            ++autoClicks;
+            if (!level_->IsInputEnabled())
+                continue;
+            if (Shape* target = ChooseTarget(options_.strategy))
+                Click(now, target->Position(), out);
         }
     };
     for (long k = 0; k < frames; ++k) {
-        deliver(static_cast<double>(k) * dt);
+        const double now = static_cast<double>(k) * dt;
+        deliver(now);
         level_->Update(static_cast<float>(dt));
+        if (pending_ && level_->Clicks().FinishedClicks() > pending_->filed) {
+            out(FinishedLine(now + dt, Report(*pending_)));
+            pending_.reset();
+        }
     }
     const double end = static_cast<double>(frames) * dt;
     deliver(end);

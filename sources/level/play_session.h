@@ -7,6 +7,8 @@
 #include "level/level.h"
 #include "level/recording_services.h"
 
+#include "meta/level_manager.h"
+
 #include "gameplay/gameplay_random.h"
 
 #include "game/animation/animation_player.h"
@@ -25,11 +27,33 @@ struct PlannedClick {
     float x = 0, y = 0; // field units
 };
 
+// A simple player that clicks by itself every so often: the largest group
+// on the field, or the smallest one that can be clicked and holds no
+// monster (ties: the first in creation order).
+enum class PlayStrategy { None, Largest, Smallest };
+std::optional<PlayStrategy> PlayStrategyFromName(std::string_view name);
+
 struct PlayOptions {
     std::uint32_t seed = 1;
     double seconds = 10.0;
     double dt = 1.0 / 60.0;
     std::vector<PlannedClick> clicks; // any order; played in time order
+    PlayStrategy strategy = PlayStrategy::None;
+    double every = 1.0; // seconds between the strategy's clicks, the first after one period
+    LevelMode mode = LevelMode::Standard; // the series the level is looked up in
+};
+
+// What one click did, as the player sees it.
+struct ClickReport {
+    int points = 0;
+    int combo = 1;
+    float mana = 0;          // after the click
+    int monstersCreated = 0;
+    int monstersRemoved = 0;
+    int monstersCollected = 0;
+    int bottles = 0;
+    int lightnings = 0;
+    int fish = 0;            // fish that came with the click
 };
 
 // Parses "T:X,Y" (numbers in the C locale's notation); nothing when the
@@ -44,9 +68,14 @@ class PlaySession {
 public:
     // Builds the level from a description. world null loads
     // "data/main.world" through the resource manager.
+    // catalogue: the player's progress, where the level is looked up by
+    // its file name (the resource name's last part without ".xml") in the
+    // options' series; without it, or when the level is not listed,
+    // nothing is recorded.
     PlaySession(const LevelDescription& description, const std::string& resourceName,
                 const FieldMetrics& metrics, const PlayOptions& options,
-                std::unique_ptr<physics::World> world = nullptr);
+                std::unique_ptr<physics::World> world = nullptr,
+                std::optional<LevelManager> catalogue = std::nullopt);
     ~PlaySession();
 
     // Runs every step, writing one line per click and a final line.
@@ -55,12 +84,31 @@ public:
     Level& GetLevel() { return *level_; }
     RecordingServices& Services() { return services_; }
 
-    // The JSON lines, without the newline.
-    std::string ClickLine(double time, const ClickOutcome& outcome, bool enabled) const;
+    // The JSON lines, without the newline. report is null for a click that
+    // filed nothing (yet).
+    std::string ClickLine(double time, const ClickOutcome& outcome, bool enabled,
+                          const ClickReport* report = nullptr) const;
+    // A click filed after its own line (a lightning wave that has ended).
+    std::string FinishedLine(double time, const ClickReport& report) const;
     std::string FinalLine(double time) const;
 
+    // The shape the strategy clicks now, or null.
+    Shape* ChooseTarget(PlayStrategy strategy) const;
+    // Whether the catalogue holds the level being played.
+    bool InCatalogue() const { return catalogueEntry_ != nullptr; }
+
 private:
+    struct Before {
+        int score = 0, filed = 0, collected = 0, fish = 0;
+    };
+    Before Snapshot() const;
+    ClickReport Report(const Before& before) const;
+    void Click(double now, kesto::Vector2f at, const std::function<void(const std::string&)>& out);
+
     PlayOptions options_;
+    std::optional<LevelManager> catalogue_;
+    const LevelProfile* catalogueEntry_ = nullptr;
+    std::optional<Before> pending_; // a click whose record is not filed yet
     GameplayRandom random_;
     AnimationPlayer animations_;
     RecordingServices services_;

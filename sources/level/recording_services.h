@@ -7,6 +7,7 @@
 
 #include "level/level_services.h"
 
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -26,14 +27,26 @@ public:
     explicit RecordingHud(RecordingLog& log) : log_(log) {}
     void SetScore(int score) override;
     void SetMana(float mana) override;
+    void SetManaDanger(bool danger) override;
     void ShowAddedScore(kesto::Vector2f centroid, int points) override;
     void ShowCombo(kesto::Vector2f position, int combo) override;
+    void ShowBonus(kesto::Vector2f position, int points) override;
+    void ShowLabel(kesto::Vector2f position, std::string_view textKey) override;
+    void FlyBottle(kesto::Vector2f from) override;
+    // A step that logs as it starts and lasts endLabelSeconds, standing in
+    // for the label's animation.
+    std::unique_ptr<BaseAnimation> EndLabelStep(bool won) override;
+    void AnimateWallet(int from, int to) override;
     void ClearLog() override;
+    void CollectMonster(int colour, kesto::lib3d::node::Node* sprite) override;
     int CollectedMonsters() const override { return collected; }
 
     int score = 0;
     float mana = 0;
-    int collected = 0; // tests set it to play the monsters bar
+    bool danger = false;
+    float endLabelSeconds = 1.0f;
+    int collected = 0;          // tests may set it to play the monsters bar
+    std::vector<int> colours;   // of the collected monsters, in order
 
 private:
     RecordingLog& log_;
@@ -47,6 +60,7 @@ public:
     void AdvanceTimer(float dt) override { timer += dt; }
     void Advance() override;
     void Finish() override;
+    void Send(std::string_view event) override;
 
     bool running = true;
     bool blocking = false;
@@ -62,6 +76,9 @@ class RecordingSounds : public LevelSounds {
 public:
     explicit RecordingSounds(RecordingLog& log) : log_(log) {}
     void PlayCue(std::string_view name) override;
+    void PlayMusic(std::string_view name) override;
+
+    std::string music; // the last music asked for
 
 private:
     RecordingLog& log_;
@@ -74,6 +91,9 @@ public:
     void OnFrame(Level& level, float dt) override { ++frames; }
     void OnClickFinished(Level& level, const ClickStatistics& stats) override;
     void OnLevelEnded(Level& level, bool won) override;
+    void OnGroupRemoved(Level& level, const std::vector<Shape*>& group) override;
+    void OnMonsterCollected(Level& level, const Monster& monster) override;
+    void OnMonsterDied(Level& level, const Monster& monster) override;
     void OnLargeUnderwaterRemoval(Level& level, int size) override;
 
     int frames = 0; // counted, not logged: one a frame would drown the rest
@@ -91,6 +111,9 @@ public:
     std::unique_ptr<LevelScenery> CreateScenery(const LevelDecorations& decorations,
                                                 Water& water) override;
     bool HasEndlessMana() const override { return endlessMana; }
+    int ManaPoints() const override { return manaPoints; }
+    void TakeManaPoints(int amount) override;
+    void ShowProfileHint(std::string_view hint) override;
     kesto::Vector2f RenderSize() const override { return renderSize; }
     kesto::Vector2f PointerAxes() const override { return axes; }
     void OnLevelEndReport(Level& level, int score, bool won) override;
@@ -100,6 +123,8 @@ public:
     void PointAt(kesto::Vector2f field, float effectiveOffsetX = 0.0f);
 
     bool endlessMana = false;
+    int manaPoints = 0;        // the wallet
+    std::map<std::string, int, std::less<>> hintCounters; // the profile's, by hint
     bool withTutorial = false; // make a tutorial for every level
     kesto::Vector2f renderSize{960, 640};
     kesto::Vector2f axes{0, 0};

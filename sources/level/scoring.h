@@ -2,4 +2,10 @@
 // Scoring, combos, mana, monsters and the level's end: what the level keeps
 // for them between frames.
 
-struct ScoringState {};
+#include "level/level.h"
+
+struct ScoringState {
+    // The mana display is in its red zone (mana at 15 or below).
+    bool redZone = false;
+    LevelEndResult result;
+};

@@ -1,11 +1,15 @@
 // tarbell-tool play: runs a level without a window, seeded, for a fixed
 // number of equal steps, releasing the left button at given field positions
-// and times. Prints one JSON line per click and a final JSON line; the same
+// and times, or letting a simple strategy click. Prints one JSON line per
+// click (with what it scored) and a final JSON line (with how the level
+// ended and what the catalogue recorded, on fresh progress); the same
 // arguments print the same bytes.
 
 #include "commands.h"
 
 #include "level/play_session.h"
+
+#include "meta/level_manager.h"
 
 #include "gameplay/field_metrics.h"
 #include "gameplay/level_loader.h"
@@ -23,7 +27,7 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: tarbell-tool play FILE [--root DIR] [--seed N] [--seconds S] [--dt D] "
-    "[--click T:X,Y]...\n";
+    "[--click T:X,Y]... [--strategy largest|smallest] [--every S] [--zen]\n";
 
 int Fail(const std::string& message) {
     std::fprintf(stderr, "tarbell-tool play: %s\n%s", message.c_str(), kUsage);
@@ -72,6 +76,16 @@ int run(std::span<char*> args) {
             if (!click)
                 return Fail("--click wants T:X,Y (seconds, field units), not \"" + std::string(args[i]) + "\"");
             options.clicks.push_back(*click);
+        } else if (a == "--strategy" && has_value) {
+            std::optional<PlayStrategy> strategy = PlayStrategyFromName(args[++i]);
+            if (!strategy)
+                return Fail("--strategy wants largest or smallest, not \"" + std::string(args[i]) + "\"");
+            options.strategy = *strategy;
+        } else if (a == "--every" && has_value) {
+            if (!ParseDouble(args[++i], options.every) || options.every <= 0)
+                return Fail("--every wants a number above 0, not \"" + std::string(args[i]) + "\"");
+        } else if (a == "--zen") {
+            options.mode = LevelMode::Zen;
         } else if (file.empty() && !a.starts_with("--")) {
             file = a;
         } else {
@@ -85,7 +99,8 @@ int run(std::span<char*> args) {
     // Errors are thrown as Gluck or GluckBadResource and reported by main().
     FieldMetrics metrics = FieldMetrics::Read();
     LevelLoader loader = LevelLoader::Open(file, metrics);
-    PlaySession session(loader.Description(), loader.ResourceName(), metrics, options);
+    PlaySession session(loader.Description(), loader.ResourceName(), metrics, options, nullptr,
+                        LevelManager::Load());
     bool ok = true;
     session.Run([&](const std::string& line) {
         std::string text = line + "\n";
@@ -100,10 +115,13 @@ int run(std::span<char*> args) {
 
 const Registration registration({
     .name = "play",
-    .usage = "FILE [--root DIR] [--seed N] [--seconds S] [--dt D] [--click T:X,Y]...",
+    .usage = "FILE [--root DIR] [--seed N] [--seconds S] [--dt D] [--click T:X,Y]... "
+             "[--strategy largest|smallest] [--every S] [--zen]",
     .summary = "run the level FILE without a window for S seconds (default 10) of steps of D "
                "(default 1/60), seeded with N (default 1), releasing the left button at field "
-               "position X,Y at time T; prints a JSON line per click and a final JSON line",
+               "position X,Y at time T, or clicking the largest or smallest group every S seconds "
+               "(default 1); prints a JSON line per click and a final JSON line with the end and "
+               "what the catalogue recorded (Standard series, or Zen with --zen)",
     .run = run,
 });
 

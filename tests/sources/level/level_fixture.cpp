@@ -87,7 +87,8 @@ Level& LevelTest::Load(std::string_view xml, bool attach) {
     setup.services = services.Services(PictureMode::Optional);
     setup.services.random = &random;
     setup.services.animations = &animations;
-    setup.entry.fileName = "test";
+    setup.entry = entry;
+    setup.services.catalogue = catalogue;
     setup.world = walls ? Walls() : std::make_unique<physics::World>();
     level_ = CreateLevel(loader, setup);
     if (attach)

@@ -9,6 +9,8 @@
 
 #include "gameplay/gameplay_random.h"
 
+#include "meta/level_manager.h"
+
 #include "game/animation/animation_player.h"
 
 #include "kesto/lib3d/node/node.h"
@@ -55,6 +57,10 @@ protected:
 
     FieldMetrics metrics;
     bool walls = true; // false: an empty world
+    // The catalogue entry being played, and the catalogue that records its
+    // end (none by default).
+    LevelCatalogueEntry entry{.fileName = "test"};
+    LevelManager* catalogue = nullptr;
     RecordingServices services;
     GameplayRandom random{1};
     AnimationPlayer animations;
