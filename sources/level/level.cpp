@@ -1,5 +1,7 @@
 #include "level/level.h"
 
+#include "level/fish.h"
+
 #include "level/level_end.h"
 #include "level/shape.h"
 #include "level/shape_factory.h"
@@ -377,7 +379,8 @@ void Level::FinishClick(Shape& clicked, const std::vector<Shape*>& group) {
     clickStats_.FinishClick();
 }
 
-void Level::OnFieldClick(float, float) {}
+// A click that hit no shape may still tap a fish.
+void Level::OnFieldClick(float x, float y) { TapFish(*this, x, y); }
 
 void UnderwaterLevel::RemoveGroup(const std::vector<Shape*>& group, Shape* clicked) {
     if (group.size() >= 6)

@@ -266,8 +266,9 @@ protected:
     void WatchIdle(float dt);
     void GrowProbabilities();
     void DeleteDeadShapes();
-    // The fish of a frame, a new fish after a click, the score's lightning
-    // conversion (special_shapes.cpp).
+    // The fish (and the running lightning wave) of a frame, a new fish after
+    // a click, the score's lightning conversion (special_shapes.cpp, fish.cpp,
+    // lightning.cpp).
     virtual void UpdateFish(float dt);
     virtual void SpawnFish();
     virtual void ConvertToLightning(ClickStatistics& stats);

@@ -22,6 +22,7 @@ namespace {
 namespace gc = gameplay_constants;
 
 const std::string kShakeGroup = "shake";
+const std::string kBombShakeGroup = "BombShake";
 const std::string kDyingGroup = "dying";
 constexpr float kSpriteDepth = 10.0f;
 constexpr float kHighlightOn = 1000.0f;
@@ -68,7 +69,7 @@ class ShakeAnimation : public NodeAnimation {
 public:
     ShakeAnimation(Shape& shape, ShakeKind kind)
         : NodeAnimation(shape.Sprite(), Profile(kind).duration), shape_(shape.alive_),
-          profile_(Profile(kind)), random_(shape.GetLevel().Random()) {
+          kind_(kind), profile_(Profile(kind)), random_(shape.GetLevel().Random()) {
         SetLooped(profile_.envelope == ShakeProfile::Looping);
     }
 
@@ -94,7 +95,7 @@ public:
 
     void OnFinish() override {
         if (Shape* shape = Owner())
-            shape->ShakeStopped();
+            shape->ShakeStopped(kind_);
         NodeAnimation::OnFinish();
     }
 
@@ -105,6 +106,7 @@ private:
     }
 
     std::weak_ptr<Shape*> shape_;
+    ShakeKind kind_;
     ShakeProfile profile_;
     GameplayRandom& random_;
 };
@@ -154,6 +156,8 @@ Shape::~Shape() {
     kesto::lib3d::node::Node* sprite = sprite_.get();
     if (sprite && shaking_)
         level_->Animations().Stop(sprite, kShakeGroup);
+    if (sprite && bombShaking_)
+        level_->Animations().Stop(sprite, kBombShakeGroup);
     if (sprite && !spriteHandedOver_)
         delete sprite; // takes itself out of its parent
 }
@@ -279,18 +283,31 @@ void Shape::SetWarning(bool on) {
     }
 }
 
+void Shape::ShakeStopped(ShakeKind kind) {
+    if (kind == ShakeKind::Bomb)
+        bombShaking_ = false;
+    else
+        shaking_ = false;
+}
+
 void Shape::Shake(ShakeKind kind) {
     if (kind == ShakeKind::Warning) {
         SetWarning(true);
         return;
     }
     kesto::lib3d::node::Node* sprite = sprite_.get();
+    if (kind == ShakeKind::Bomb) {
+        if (bombShaking_ || !sprite)
+            return;
+        bombShaking_ = true;
+        level_->Animations().Play(kBombShakeGroup, std::make_unique<ShakeAnimation>(*this, kind));
+        return;
+    }
     if (shaking_ || !sprite)
         return;
     shaking_ = true;
     shakeKind_ = kind;
-    level_->Animations().Play(kind == ShakeKind::Bomb ? "BombShake" : kShakeGroup,
-                              std::make_unique<ShakeAnimation>(*this, kind));
+    level_->Animations().Play(kShakeGroup, std::make_unique<ShakeAnimation>(*this, kind));
 }
 
 kesto::Vector2f Shape::SpritePosition() const {
@@ -310,6 +327,10 @@ void Shape::StartDying() {
     if (shaking_) {
         player.Stop(sprite, kShakeGroup);
         shaking_ = false;
+    }
+    if (bombShaking_) {
+        player.Stop(sprite, kBombShakeGroup);
+        bombShaking_ = false;
     }
     std::unique_ptr<BaseAnimation> dying = level_->Pictures().AnimationStep(*sprite, "monsters/dying.anim");
     if (!dying)

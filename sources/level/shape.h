@@ -116,7 +116,7 @@ public:
     // Used when a group is removed, by lightning and by fish.
     void Kill() { Die(); }
     // Jitters the sprite; a click or hint shake is ignored while another
-    // shake runs.
+    // shake runs. The bomb shake runs beside the others until the shape dies.
     void Shake(ShakeKind kind);
     bool IsShaking() const { return shaking_; }
 
@@ -152,7 +152,7 @@ protected:
 private:
     friend class ShakeAnimation;
     friend class LinkGraph;
-    void ShakeStopped() { shaking_ = false; }
+    void ShakeStopped(ShakeKind kind);
     // Moves the sprite and remembers where, so that link pictures need not
     // ask the scene every frame.
     void MoveSprite(kesto::lib3d::node::Node& sprite, kesto::Vector2f position);
@@ -166,6 +166,9 @@ private:
     std::vector<Shape*> neighbours_; // kept by the link graph, link-creation order
     bool shaking_ = false;
     ShakeKind shakeKind_ = ShakeKind::InvalidClick;
+    // A lightning shape's charge shakes it for good, in a group of its own,
+    // beside the other shakes.
+    bool bombShaking_ = false;
     float age_ = 0;
     bool young_ = true;
     kesto::animate::TargetRef<kesto::lib3d::node::Node> evolveTarget_;

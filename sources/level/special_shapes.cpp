@@ -1,12 +1,332 @@
-// Special shapes and fish.
+// Soap bubbles, ice cubes, bottles, lightning shapes, stones,
+// indestructible shapes and gray rocks; the score's lightning conversion.
 
 #include "level/special_shapes.h"
 
+#include "kesto/animate/animation.h"
+#include "kesto/lib3d/scene/sprite.h"
 #include "level/level.h"
-#include "level/shape.h"
 #include "level/shape_factory.h"
 
-void SpecialStateDeleter::operator()(SpecialState* state) const { delete state; }
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr float kSpriteDepth = 10.0f;
+constexpr float kBubbleDepth = 9.5f;
+constexpr float kLayerStep = 0.05f;  // depth between stacked pictures
+constexpr float kLayerShrink = 0.1f; // each further picture is this much smaller
+constexpr float kIceDepthOffset = -0.2f;
+const std::string kBombAtlas = "data/shapes/bomb.atlas";
+constexpr float kNearestLimit = 10000.0f; // field units: farther shapes are never converted
+
+kesto::lib3d::node::Node& FindLayer(kesto::lib3d::node::Node& root, const char* name) {
+    kesto::lib3d::node::Node* layer = root.find_node(kesto::Atom(name), true);
+    return layer ? *layer : root;
+}
+
+// A sprite showing a picture file, when the picture may be loaded.
+kesto::lib3d::node::Sprite* PictureSprite(const Level& level, kesto::Atom name,
+                                          kesto::lib3d::node::Node& parent,
+                                          const std::string& picture, kesto::Vector3f position) {
+    auto* sprite = new kesto::lib3d::node::Sprite(name, &parent);
+    sprite->set_position(position);
+    if (PictureAvailable(level.Pictures(), picture))
+        sprite->set_src(kesto::FilesystemString(picture));
+    return sprite;
+}
+
+} // namespace
+
+bool PictureAvailable(const LevelPictures& pictures, const std::string& name) {
+    if (pictures.Mode() == PictureMode::Required)
+        return true;
+    static constexpr const char* kSuffixes[] = {".png", ".jpg", ".bmp", ".gif", ".ppm", ".pvr"};
+    return std::any_of(std::begin(kSuffixes), std::end(kSuffixes),
+                       [&](const char* suffix) { return pictures.Available(name + suffix); });
+}
+
+// ---- ShapeOverlay ---------------------------------------------------------------------------
+
+ShapeOverlay::~ShapeOverlay() {
+    Clear();
+}
+
+void ShapeOverlay::Create(const Shape& shape, kesto::lib3d::node::Node& root, const char* layer,
+                          const std::string& picture,
+                          const std::vector<std::pair<float, float>>& depthAndScale) {
+    Clear();
+    kesto::lib3d::node::Node& parent = FindLayer(root, layer);
+    kesto::Vector2f at = shape.SpritePosition();
+    for (const auto& [depth, scale] : depthAndScale) {
+        kesto::lib3d::node::Sprite* sprite =
+            PictureSprite(shape.GetLevel(), kesto::Atom(), parent, picture, {at.x, at.y, depth});
+        sprite->set_scale({scale, scale, 1.0f});
+        sprites_.emplace_back(sprite);
+    }
+}
+
+void ShapeOverlay::Follow(kesto::Vector2f position, float depth) {
+    for (const auto& ref : sprites_)
+        if (kesto::lib3d::node::Node* sprite = ref.get()) {
+            float z = depth < 0 ? sprite->get_position().z : depth;
+            sprite->set_position({position.x, position.y, z});
+        }
+}
+
+std::size_t ShapeOverlay::Count() const {
+    return static_cast<std::size_t>(std::count_if(
+        sprites_.begin(), sprites_.end(), [](const auto& ref) { return ref.get() != nullptr; }));
+}
+
+void ShapeOverlay::RemoveFirst() {
+    while (!sprites_.empty()) {
+        kesto::lib3d::node::Node* sprite = sprites_.front().get();
+        sprites_.erase(sprites_.begin());
+        if (sprite) {      // skips sprites the scene already dropped
+            delete sprite; // takes itself out of its layer
+            return;
+        }
+    }
+}
+
+void ShapeOverlay::Clear() {
+    for (const auto& ref : sprites_)
+        delete ref.get();
+    sprites_.clear();
+}
+
+// ---- SoapBubble ---------------------------------------------------------------------------------
+
+SoapBubble::SoapBubble(Level& level, kesto::Atom name, int colour, float strength)
+    : ColouredShape(level, name, colour), strength_(strength) {
+    if (b2Body* body = get_body())
+        body->SetGravityScale(-strength_); // it rises, a double bubble twice as fast
+}
+
+bool SoapBubble::CreateSprite(kesto::lib3d::node::Node& root) {
+    ColouredShape::CreateSprite(root);
+    int count = std::max(static_cast<int>(std::floor(strength_)), 1);
+    std::vector<std::pair<float, float>> pictures;
+    for (int i = 0; i < count; ++i)
+        pictures.emplace_back(kBubbleDepth + kLayerStep * i, 1.0f - kLayerShrink * i);
+    bubbles_.Create(*this, root, "BubblesLayer", "data/shapes/bubble", pictures);
+    return true;
+}
+
+void SoapBubble::sync_after_step() {
+    ColouredShape::sync_after_step();
+    bubbles_.Follow(SpritePosition(), kBubbleDepth);
+}
+
+void SoapBubble::StartDying() {
+    bubbles_.Clear(); // the bubble pops at once
+    ColouredShape::StartDying();
+}
+
+// ---- IceCube ------------------------------------------------------------------------------------
+
+IceCube::IceCube(Level& level, kesto::Atom name, int colour, int layers)
+    : ColouredShape(level, name, colour), layers_(layers), layersLeft_(std::max(layers, 1)) {
+    MakeStatic(); // frozen where it was placed
+}
+
+bool IceCube::CreateSprite(kesto::lib3d::node::Node& root) {
+    ColouredShape::CreateSprite(root);
+    std::vector<std::pair<float, float>> pictures;
+    for (int i = 0; i < layersLeft_; ++i)
+        pictures.emplace_back(kSpriteDepth + kLayerStep * i + kIceDepthOffset,
+                              1.0f - kLayerShrink * i);
+    layerSprites_.Create(*this, root, "FrozenLayer", "data/shapes/ice_cube", pictures);
+    return true;
+}
+
+void IceCube::sync_after_step() {
+    ColouredShape::sync_after_step();
+    layerSprites_.Follow(SpritePosition());
+}
+
+bool IceCube::CanLinkWith(const Shape& other) const {
+    if (!ColouredShape::CanLinkWith(other))
+        return false;
+    ColouredShape* coloured = const_cast<Shape&>(other).AsColoured();
+    return !(coloured && coloured->IsIce());
+}
+
+bool IceCube::OnRemove() {
+    GetLevel().Links().UnlinkAll(*this);
+    if (won_) {
+        layerSprites_.Clear();
+        layersLeft_ = 0;
+    }
+    if (layersLeft_ < 2)
+        return true;
+    // One layer melts; the cube stays, loose from its neighbours.
+    layerSprites_.RemoveFirst();
+    --layersLeft_;
+    return false;
+}
+
+void IceCube::StartDying() {
+    layerSprites_.Clear();
+    ColouredShape::StartDying();
+}
+
+// ---- Bottle -------------------------------------------------------------------------------------
+
+Bottle::Bottle(Level& level, kesto::Atom name) : ColouredShape(level, name, kColour) {}
+
+Bottle::~Bottle() = default;
+
+bool Bottle::CreateSprite(kesto::lib3d::node::Node& root) {
+    ColouredShape::CreateSprite(root);
+    if (kesto::lib3d::node::Node* sprite = Sprite()) {
+        kesto::lib3d::node::Sprite* bottle = PictureSprite(
+            GetLevel(), kesto::Atom("Bottle"), *sprite, "data/shapes/bottle", {0, 0, -0.2f});
+        bottleAnimation_ = GetLevel().Pictures().LoadAnimation("shapes/bottle.anim");
+        if (bottleAnimation_)
+            bottleAnimation_->bind(*bottle, true);
+    }
+    return true;
+}
+
+void Bottle::Update(float dt) {
+    ColouredShape::Update(dt);
+    if (bottleAnimation_ && Sprite())
+        bottleAnimation_->advance_looped(dt);
+}
+
+void Bottle::RemoveInGroup(ClickStatistics& stats) {
+    // The mana itself comes with the group's removal (ManaValue); the
+    // bottle only shows where it goes.
+    Level& level = GetLevel();
+    if (level.HasMana())
+        if (LevelHud* hud = level.Hud())
+            hud->FlyBottle(SpritePosition());
+    ++stats.current.powerUps;
+    Kill();
+}
+
+void Bottle::StartDying() {
+    bottleAnimation_.reset();
+    ColouredShape::StartDying();
+}
+
+// ---- LightningShape ----------------------------------------------------------------------------
+
+LightningShape::LightningShape(Level& level, kesto::Atom name, int colour)
+    : ColouredShape(level, name, colour) {}
+
+LightningShape::~LightningShape() = default;
+
+bool LightningShape::CreateSprite(kesto::lib3d::node::Node& root) {
+    ColouredShape::CreateSprite(root);
+    kesto::lib3d::node::Node* sprite = Sprite();
+    if (!sprite)
+        return true;
+    auto* bomb = new kesto::lib3d::node::Sprite(kesto::Atom("Bomb"), sprite);
+    bomb->set_position({0, 0, -0.5f});
+    const LevelPictures& pictures = GetLevel().Pictures();
+    bombSprite_.reset(bomb);
+    // The animation picks frames of the atlas: without it there is nothing
+    // to pick.
+    if (pictures.Available(kBombAtlas)) {
+        pictures.SetAtlas(*bomb, kBombAtlas);
+        bombAnimation_ = pictures.LoadAnimation("shapes/bomb.anim");
+    }
+    if (bombAnimation_)
+        bombAnimation_->bind(*bomb, true);
+    Shake(ShakeKind::Bomb);
+    return true;
+}
+
+void LightningShape::Update(float dt) {
+    ColouredShape::Update(dt);
+    if (bombAnimation_ && bombSprite_)
+        bombAnimation_->advance_looped(dt);
+}
+
+void LightningShape::StartDying() {
+    bombAnimation_.reset();
+    ColouredShape::StartDying();
+}
+
+// ---- obstacles ----------------------------------------------------------------------------------
+
+Stone::Stone(Level& level, kesto::Atom name, int variant) : Shape(level, name), variant_(variant) {
+    MakeStatic();
+}
+
+bool Stone::CreateSprite(kesto::lib3d::node::Node& root) {
+    kesto::Vector2f at = Position();
+    AdoptSprite(PictureSprite(GetLevel(), kesto::Atom(), root,
+                              "data/stones/stone" + std::to_string(variant_),
+                              {at.x, at.y, kSpriteDepth}));
+    return true;
+}
+
+bool Stone::CanLinkWith(const Shape& other) const {
+    return Shape::CanLinkWith(other) && other.Kind() != 2;
+}
+
+IndestructibleShape::IndestructibleShape(Level& level, kesto::Atom name) : Shape(level, name) {
+    MakeLightDynamic();
+}
+
+bool IndestructibleShape::CreateSprite(kesto::lib3d::node::Node& root) {
+    kesto::Vector2f at = Position();
+    AdoptSprite(PictureSprite(GetLevel(), kesto::Atom(), root, "data/shapes/indestructible",
+                              {at.x, at.y, kSpriteDepth}));
+    return true;
+}
+
+GrayRock::GrayRock(Level& level, kesto::Atom name) : Shape(level, name) {
+    MakeLightDynamic();
+}
+
+bool GrayRock::CreateSprite(kesto::lib3d::node::Node& root) {
+    kesto::Vector2f at = Position();
+    AdoptSprite(PictureSprite(GetLevel(), kesto::Atom(), root, "data/shapes/gray",
+                              {at.x, at.y, kSpriteDepth}));
+    return true;
+}
+
+// ---- registration -------------------------------------------------------------------------------
+
+void RegisterSpecialShapeKinds(ShapeFactory& factory) {
+    factory.Register(ShapeKind::SoapBubble,
+                     [](Level& level, const ShapeRecipe& r, kesto::Atom name) {
+                         return std::make_unique<SoapBubble>(level, name, r.colour,
+                                                             r.strength > 0 ? r.strength : 1.0f);
+                     });
+    factory.Register(ShapeKind::IceCube, [](Level& level, const ShapeRecipe& r, kesto::Atom name) {
+        return std::make_unique<IceCube>(level, name, r.colour, r.layers);
+    });
+    factory.Register(ShapeKind::Bottle, [](Level& level, const ShapeRecipe&, kesto::Atom name) {
+        return std::make_unique<Bottle>(level, name);
+    });
+    factory.Register(ShapeKind::Lightning,
+                     [](Level& level, const ShapeRecipe& r, kesto::Atom name) {
+                         return std::make_unique<LightningShape>(level, name, r.colour);
+                     });
+    factory.Register(ShapeKind::Stone, [](Level& level, const ShapeRecipe& r, kesto::Atom name) {
+        return std::make_unique<Stone>(level, name, r.variant);
+    });
+    factory.Register(ShapeKind::Indestructible,
+                     [](Level& level, const ShapeRecipe&, kesto::Atom name) {
+                         return std::make_unique<IndestructibleShape>(level, name);
+                     });
+    factory.Register(ShapeKind::GrayRock, [](Level& level, const ShapeRecipe&, kesto::Atom name) {
+        return std::make_unique<GrayRock>(level, name);
+    });
+}
+
+// ---- the level's side -------------------------------------------------------------------------
+
+void SpecialStateDeleter::operator()(SpecialState* state) const {
+    delete state;
+}
 
 SpecialState& Level::Specials() {
     if (!specials_)
@@ -14,14 +334,58 @@ SpecialState& Level::Specials() {
     return *specials_;
 }
 
-void RegisterSpecialShapeKinds(ShapeFactory&) {}
+void Level::UpdateFish(float dt) {
+    SpecialState& specials = Specials();
+    UpdateFishes(*this, specials, dt);
+    if (specials.wave && specials.wave->Advance(dt)) {
+        specials.wave.reset();
+        clickStats_.FinishClick();
+        int goal = parameters_.starCountGoal;
+        bool goalReached = goal != 0 && CollectedMonsters() >= goal;
+        if (!goalReached && !ended_)
+            inputEnabled_ = true;
+    }
+}
 
-void Level::UpdateFish(float) {}
-void Level::SpawnFish() {}
-void Level::ConvertToLightning(ClickStatistics&) {}
+void Level::SpawnFish() {
+    SpecialState& specials = Specials();
+    // Fish swim straight through water levels and leap in arcs elsewhere.
+    FishPath path = DrawFishPath(*this, Random(), entry_.type == "water");
+    specials.fishes.push_back(std::make_unique<Fish>(*this, path));
+}
 
-// A click on a group that holds a lightning shape: until lightning fires,
-// the group is removed like any other.
-void Level::FireLightning(const std::vector<Shape*>& group, Shape&, Shape& clicked) {
-    FinishClick(clicked, group);
+void Level::ConvertToLightning(ClickStatistics& stats) {
+    const kesto::Vector2f click{stats.current.clickX, stats.current.clickY};
+    Shape* nearest = nullptr;
+    float nearestDistance = kNearestLimit;
+    for (const auto& shape : shapes_) {
+        if (shape->IsDead() || shape->Kind() != 0 || shape->GroupSize() < parameters_.minGroupSize)
+            continue;
+        // An ice cube with two layers would refuse to go and stay under
+        // its replacement.
+        if (!shape->CountsForMonster())
+            continue;
+        kesto::Vector2f d = shape->Position() - click;
+        float distance = std::hypot(d.x, d.y);
+        if (distance < nearestDistance) { // ties keep the earlier shape
+            nearest = shape.get();
+            nearestDistance = distance;
+        }
+    }
+    if (!nearest)
+        return;
+    auto lightning = std::make_unique<LightningShape>(*this, kesto::Atom(), nearest->Colour());
+    float angle = nearest->get_body() ? nearest->get_body()->GetAngle() : 0.0f;
+    lightning->Place(nearest->Position());
+    lightning->set_transform(nearest->Position(), angle);
+    links_->TransferLinks(*nearest, *lightning);
+    nearest->Kill(); // replaced, not removed: nothing is scored
+    if (sceneRoot_)
+        lightning->set_root_node(*sceneRoot_);
+    lightning->RefreshGroup();
+    Shape& added = AddShape(std::move(lightning));
+    if (services_.host)
+        services_.host->ShowProfileHint("bomb"); // once per profile: the host keeps count
+    if (hud_)
+        hud_->ShowLabel(added.Position(), "bonus_lightning");
 }

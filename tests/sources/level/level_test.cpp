@@ -23,9 +23,11 @@ TEST_F(LevelTest, CreateLevelPlacesShapesInFileOrderAndDropsWhatItCannotMake) {
                                                      ShapeItem("Rock", "a/b/c/d/0/rock", 400, 50) +
                                                      ShapeItem("B", Colour(4), 500, 60))),
          false);
-    ASSERT_EQ(level().Shapes().size(), 2u);
+    // "Junk" names no kind and is dropped; the rock is a gray rock.
+    ASSERT_EQ(level().Shapes().size(), 3u);
     const Shape& a = *level().Shapes()[0];
-    const Shape& b = *level().Shapes()[1];
+    const Shape& b = *level().Shapes()[2];
+    EXPECT_EQ(level().Shapes()[1]->get_name(), kesto::Atom("Rock"));
     EXPECT_EQ(a.get_name(), kesto::Atom("A"));
     EXPECT_EQ(a.Colour(), 2);
     EXPECT_FLOAT_EQ(a.X(), 100);
@@ -36,9 +38,6 @@ TEST_F(LevelTest, CreateLevelPlacesShapesInFileOrderAndDropsWhatItCannotMake) {
     EXPECT_EQ(a.get_body()->GetType(), b2_dynamicBody);
     EXPECT_FLOAT_EQ(a.get_body()->GetMass(), 0.1f);
     EXPECT_FLOAT_EQ(a.get_radius(), 35.0f);
-    // A kind whose module has not registered is logged by name, not made.
-    if (!ShapeFactory::Instance().Has(ShapeKind::GrayRock))
-        EXPECT_NE(log.text().find("shape \"Rock\" (grayRock)"), std::string::npos) << log.text();
 }
 
 TEST_F(LevelTest, GravityIsUniformOrAPointNeverBoth) {
@@ -207,6 +206,7 @@ TEST_F(LevelTest, AFieldWithoutAGroupIsLostAfterThreeAndAHalfSeconds) {
     EXPECT_TRUE(level().IsLost());
     EXPECT_FALSE(level().IsInputEnabled());
     EXPECT_EQ(services.log.Count("cue data/sounds/level_lost"), 1u);
+    Simulate(3.5f); // the lose sequence: a pause, the label, a pause
     EXPECT_EQ(services.host.endReports, 1);
     EXPECT_TRUE(services.log.Has("achievements ended lost"));
     Simulate(5.0f); // the end happens once
@@ -340,6 +340,7 @@ TEST_F(LevelTest, CollectingTheGoalWinsAfterTheClick) {
     ClickAt(200, 100);
     EXPECT_TRUE(level().IsWon());
     EXPECT_TRUE(services.log.Has("cue data/sounds/level_complete"));
+    Simulate(8.0f); // the win sequence clears the field before the report
     EXPECT_TRUE(services.log.Has("host end won"));
 }
 

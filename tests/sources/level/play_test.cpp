@@ -57,7 +57,7 @@ TEST(PlaySession, TheSameSeedPlaysTheSameGame) {
     EXPECT_NE(first[0].find("\"name\":\"R1\""), std::string::npos) << first[0];
     EXPECT_NE(first[0].find("\"group\":2,\"result\":\"removed\""), std::string::npos) << first[0];
     EXPECT_EQ(first[3].rfind("{\"time\":6,\"shapes\":{\"0\":", 0), 0u) << first[3];
-    for (const char* key : {"\"links\":", "\"score\":0", "\"mana\":", "\"monstersCollected\":0",
+    for (const char* key : {"\"links\":", "\"score\":100", "\"mana\":", "\"monstersCollected\":0",
                             "\"ended\":false", "\"won\":false", "\"lost\":false", "\"hash\":"})
         EXPECT_NE(first[3].find(key), std::string::npos) << key << " in " << first[3];
 }

@@ -1,0 +1,94 @@
+#pragma once
+// Fish: they cross the field from one side to the other and swallow every
+// shape that comes near their mouth, except ice cubes; stones and
+// indestructible shapes survive being swallowed.
+//
+// A new fish comes after every few finished clicks. In water levels a fish
+// swims straight across at a fixed height; elsewhere it leaps out of the
+// ground in a parabola (the arc mode), turning along its path. The player
+// can tap a fish away for some mana.
+//
+// The level's SpecialState owns its fish; each fish owns its sprite ("Fish"
+// under the scene root, depth 20) until it is tapped, when the dying
+// animation takes the sprite over.
+//
+// Units: field units and seconds; `speed` is field units per second, its
+// sign the direction (+ right).
+
+#include "kesto/animate/target.h"
+#include "kesto/lib3d/node/node.h"
+#include "kesto/math.h"
+
+#include <memory>
+
+namespace kesto::animate {
+class Animation;
+}
+
+class GameplayRandom;
+class Level;
+struct SpecialState;
+
+struct FishPath {
+    float x = 0, y = 0;
+    float speed = 0;
+    bool arcMode = false;
+    float phase = 0, lift = 0; // arc mode only
+};
+
+class Fish {
+public:
+    // Field size of a fish when its picture is not loaded (the frame's).
+    static constexpr float kWidth = 160.0f, kHeight = 124.0f;
+
+    Fish(Level& level, const FishPath& path);
+    ~Fish();
+    Fish(const Fish&) = delete;
+    Fish& operator=(const Fish&) = delete;
+
+    // Animation, movement and, while the level runs, eating.
+    void Update(float dt);
+    // Past the far side of the field.
+    bool IsFinished() const;
+    // The point lies in the fish's picture rectangle.
+    bool Contains(kesto::Vector2f point) const;
+    // Tapped: the sprite plays its short farewell and goes; the fish itself
+    // is deleted by its owner right after.
+    void PlayDying();
+
+    float X() const { return path_.x; }
+    float Y() const { return path_.y; }
+    float Speed() const { return path_.speed; }
+    float Phase() const { return path_.phase; }
+    float Lift() const { return path_.lift; }
+    bool IsArcMode() const { return path_.arcMode; }
+    // Radians; only the arc mode turns.
+    float Angle() const { return angle_; }
+    // Where the fish swallows: ahead and below its centre, turned with it.
+    kesto::Vector2f Mouth() const;
+    kesto::lib3d::node::Node* Sprite() const { return sprite_.get(); }
+
+private:
+    void Move(float dt);
+    void Eat();
+    void PlaceSprite();
+
+    Level& level_;
+    FishPath path_;
+    float angle_ = 0;
+    kesto::animate::TargetRef<kesto::lib3d::node::Node> sprite_;
+    bool spriteHandedOver_ = false;
+    std::unique_ptr<kesto::animate::Animation> animation_;
+};
+
+// The path of a new fish, drawing from random in this order: height,
+// direction, speed, then (arc mode) phase and lift.
+FishPath DrawFishPath(const Level& level, GameplayRandom& random, bool waterLevel);
+
+// One frame of the level's fish: those that have finished go, the others
+// move (and eat).
+void UpdateFishes(Level& level, SpecialState& specials, float dt);
+
+// A click on the field at a point: the first fish under it is tapped away
+// (mana -manaPerFishTap, the lightning sound). False when no fish is there.
+bool TapFish(Level& level, float x, float y);
