@@ -10,7 +10,7 @@
 #include "kesto/lib3d/scene/sprite.h"
 #include "level/level.h"
 #include "level/shape.h"
-#include "level/special_shapes.h"
+#include "level/shape_kinds.h"
 
 #include <algorithm>
 #include <cmath>

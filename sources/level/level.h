@@ -51,7 +51,7 @@ class GameplayRandom;
 class AnimationPlayer;
 class Monster;
 class Shape;
-// State of the special shapes and fish (special_shapes.h), and of monsters,
+// State of the special shapes and fish (shape_kinds.h), and of monsters,
 // scoring and the level's end (scoring.h); each is made on first use.
 struct SpecialState;
 struct SpecialStateDeleter {
@@ -267,7 +267,7 @@ protected:
     void GrowProbabilities();
     void DeleteDeadShapes();
     // The fish (and the running lightning wave) of a frame, a new fish after
-    // a click, the score's lightning conversion (special_shapes.cpp, fish.cpp,
+    // a click, the score's lightning conversion (shape_kinds.cpp, fish.cpp,
     // lightning.cpp).
     virtual void UpdateFish(float dt);
     virtual void SpawnFish();

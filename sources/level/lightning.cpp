@@ -8,7 +8,7 @@
 #include "level/level.h"
 #include "level/link_graph.h"
 #include "level/shape.h"
-#include "level/special_shapes.h"
+#include "level/shape_kinds.h"
 
 #include <algorithm>
 #include <cmath>

@@ -38,6 +38,6 @@ private:
 
 // The kinds beyond the plain coloured shape register themselves here:
 // bubbles, ice, bottles, lightning, stones, indestructible shapes and gray
-// rocks (special_shapes.cpp), and monsters (monster.cpp).
+// rocks (shape_kinds.cpp), and monsters (monster.cpp).
 void RegisterSpecialShapeKinds(ShapeFactory& factory);
 void RegisterMonsterKind(ShapeFactory& factory);

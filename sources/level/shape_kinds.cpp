@@ -1,7 +1,7 @@
 // Soap bubbles, ice cubes, bottles, lightning shapes, stones,
 // indestructible shapes and gray rocks; the score's lightning conversion.
 
-#include "level/special_shapes.h"
+#include "level/shape_kinds.h"
 
 #include "kesto/animate/animation.h"
 #include "kesto/lib3d/scene/sprite.h"

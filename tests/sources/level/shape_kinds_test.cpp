@@ -1,7 +1,7 @@
 // Bubbles, ice cubes, bottles, lightning, obstacles and fish.
 
 #include "gameplay/balance.h"
-#include "level/special_shapes.h"
+#include "level/shape_kinds.h"
 #include "level_fixture.h"
 
 #include <cmath>
