@@ -30,11 +30,6 @@ struct FileCloser {
 };
 using File = std::unique_ptr<std::FILE, FileCloser>;
 
-bool parse_int(std::string_view text, int& value) {
-    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    return ec == std::errc() && end == text.data() + text.size();
-}
-
 // Writes RGBA rows (top row first) as an 8-bit RGBA PNG.
 void write_png(const std::string& path, const pf::Picture::Level& level) {
     File file(std::fopen(path.c_str(), "wb"));
@@ -79,10 +74,10 @@ int run(std::span<char*> args) {
         } else if (a == "--root" && has_value) {
             root = args[++i];
         } else if (a == "--level" && has_value) {
-            if (!parse_int(args[++i], level) || level < 0)
+            if (!parse_number(args[++i], level) || level < 0)
                 return std::fputs(usage_line, stderr), 2;
         } else if (a == "--format" && has_value) {
-            if (!parse_int(args[++i], format) || !pf::is_format(format))
+            if (!parse_number(args[++i], format) || !pf::is_format(format))
                 return std::fputs("tarbell-tool picture: --format takes 0 to 8\n", stderr), 2;
         } else if (base.empty() && !a.starts_with("--")) {
             base = a;

@@ -58,26 +58,6 @@ struct PlayWindowArgs {
     std::string screenshot;
 };
 
-bool parse_number(std::string_view text, long& out) {
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), out);
-    return error == std::errc() && end == text.data() + text.size();
-}
-
-bool parse_seed(std::string_view text, std::uint32_t& out) {
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), out);
-    return !text.empty() && error == std::errc() && end == text.data() + text.size();
-}
-
-bool parse_size(std::string_view text, Vector2i& out) {
-    const auto x = text.find('x');
-    long w = 0, h = 0;
-    if (x == std::string_view::npos || !parse_number(text.substr(0, x), w) ||
-        !parse_number(text.substr(x + 1), h) || w < 1 || h < 1 || w > 16384 || h > 16384)
-        return false;
-    out = {int(w), int(h)};
-    return true;
-}
-
 // Nullopt (after saying why) when the arguments are wrong.
 std::optional<PlayWindowArgs> parse(std::span<char*> args) {
     PlayWindowArgs a;
@@ -92,7 +72,7 @@ std::optional<PlayWindowArgs> parse(std::span<char*> args) {
         if (arg == "--root" && has_value) {
             a.root = args[++i];
         } else if (arg == "--seed" && has_value) {
-            if (!parse_seed(args[++i], a.seed))
+            if (!parse_number(args[++i], a.seed))
                 return bad("--seed wants an integer 0-4294967295, not \"" + std::string(args[i]) + "\"");
         } else if (arg == "--size" && has_value) {
             if (!parse_size(args[++i], a.size))

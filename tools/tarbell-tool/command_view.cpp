@@ -42,21 +42,6 @@ struct ViewArgs {
     bool vsync = true;
 };
 
-bool parse_number(std::string_view text, long& out) {
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), out);
-    return error == std::errc() && end == text.data() + text.size();
-}
-
-bool parse_size(std::string_view text, Vector2i& out) {
-    const auto x = text.find('x');
-    long w = 0, h = 0;
-    if (x == std::string_view::npos || !parse_number(text.substr(0, x), w) ||
-        !parse_number(text.substr(x + 1), h) || w < 1 || h < 1 || w > 16384 || h > 16384)
-        return false;
-    out = {int(w), int(h)};
-    return true;
-}
-
 // Nullopt (after saying why) when the arguments are wrong.
 std::optional<ViewArgs> parse(std::span<char*> args) {
     ViewArgs a;
