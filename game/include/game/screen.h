@@ -182,6 +182,8 @@ private:
     std::unique_ptr<ScreenBackend> backend_;
     std::vector<ControlListener> added_;
     int loading_listener_ = -1;
+    // Cleared when the screen goes; calls posted for it check it first.
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 // Makes new screens for a host.

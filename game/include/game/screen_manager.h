@@ -12,11 +12,14 @@
 //     ExitPush(name)           the current screen is covered (kept, neither
 //                              updated nor drawn) and the next one shown
 //     "#Pop" (any of them)     the newest covered screen comes back as it
-//                              was; the flow is not consulted
+//                              was; the flow is not consulted. An exit
+//                              whose flow target is "#Pop" does the same,
+//                              so a pushed screen can go back by its own
+//                              exit name
 //     ReloadCurrent()          a new instance of the current entry's screen
 //
 // An exit the flow cannot take, or a "#Pop" with nothing covered, changes
-// nothing. An exit to an entry without a screen changes the current entry
+// nothing. An exit pushed to an entry without a screen covers nothing. An exit to an entry without a screen changes the current entry
 // and keeps the screen. Main thread only.
 
 #include "game/service_provider.h"
@@ -64,8 +67,11 @@ public:
 
 private:
     void ExitImpl(std::string_view exit_name, bool purge, bool clear_history);
+    bool IsPopExit(std::string_view exit_name) const;
     void PostPop();
+    void Pop();
     void Replace(const flow::EntryDefinition& entry, bool purge, bool clear_history);
+    void SetEntry(flow::EntryDefinition* entry);
 
     Root& host_;
     flow::Manager* flow_ = nullptr;

@@ -148,8 +148,9 @@ public:
     bool IsEnabled() const;
 
 protected:
-    // Keeps the hit shape on the node (Link) or moving with it.
-    void FollowNode();
+    // Keeps the hit shape on the node (Link) or moving with it; with
+    // move_shape false only the node's position is noted.
+    void FollowNode(bool move_shape = true);
 
     kesto::lib3d::node::Node* node_ = nullptr;
 
@@ -245,6 +246,8 @@ public:
     void OnRelease(Point p) override;
     void OnMove(Point p) override;
 
+    // 0 .. 1 along the track (a press may land anywhere on it; a drag is
+    // held to the track's ends).
     double GetValue() const { return value_; }
     void SetValue(double value) { value_ = value; }
 
@@ -259,6 +262,7 @@ private:
     double ValueAt(float x, bool clamp) const;
 
     double value_ = 0;
+    bool pressed_ = false; // pressed on the track and not yet released
     Event<double> value_changed_;
     Event<Point> press_, release_, move_;
 };

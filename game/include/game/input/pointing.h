@@ -17,11 +17,12 @@
 // Pointer 0: a move runs the hit test (OnLeave for those no longer under the
 // pointer, OnEnter for the new ones, then OnMove for all hovered); a press
 // sends OnPress to the hovered controls; a release sends OnRelease to the
-// hovered ones, then OnClick to those pressed and still hovered. A control
+// hovered ones and to those pressed but no longer hovered, then OnClick to
+// those pressed and still hovered. A control
 // with the property "ExclusiveHandler" true stops the press, release and
 // click from reaching the controls after it. A move smaller than 0.0001 on
-// both axes is ignored. A control removed while hovered gets OnRelease at
-// (-1000, -1000) at the end of the event.
+// both axes is ignored. A control removed from the screen while hovered gets
+// OnRelease at (-1000, -1000) as it is removed.
 //
 // The collection starts disabled; the screen enables it when it becomes
 // usable and disables it while covered. Main thread only.
@@ -54,7 +55,7 @@ public:
     // Control-added listener of the screen: controls with a hit shape join.
     void OnControlAdded(controls::Control& control);
     // The screen removes a control: it leaves the hit entries, and if hovered
-    // it is released at the end of the current event.
+    // it is released at once.
     void OnControlRemoved(controls::Control& control);
 
     // Device coordinates -> scene coordinates through the camera; null
@@ -82,14 +83,12 @@ public:
 private:
     void OnButton(int pointer, bool down, kesto::input::InputEvent& event);
     void OnPointerMoved(int pointer, kesto::Vector2f position);
-    void ReleaseLeaving();
 
     Screen* screen_;
     std::vector<controls::Control*> entries_;
     kesto::Matrix4 transform_ = kesto::Matrix4::identity();
     std::vector<controls::Control*> pressed_;
     std::vector<controls::Control*> hovered_;
-    std::vector<controls::Control*> leaving_;
     kesto::Vector2f position_[2];
     bool down_[2] = {false, false};
     bool enabled_ = false;
