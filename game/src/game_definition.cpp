@@ -1,5 +1,6 @@
 #include "game/game_definition.h"
 
+#include "game/screen_manager.h"
 #include "game/text_service.h"
 
 #include "load.h"
@@ -138,7 +139,10 @@ std::unique_ptr<Root> GameDefinition::CreateRoot(HostApplication* application) {
             throw kesto::GluckBadResource("game::GameDefinition::CreateRoot", "Parse failed",
                                           path.str());
         scene->set_name(kesto::Atom("Loading::Root"));
-        root->SetDebugOverlay(std::make_unique<DebugOverlay>(std::move(scene)));
+        auto overlay = std::make_unique<DebugOverlay>(std::move(scene));
+        if (const flow::EntryDefinition* entry = root->GetScreenManager().GetCurrentEntry())
+            overlay->SetEntryName(entry->GetName());
+        root->SetDebugOverlay(std::move(overlay));
     }
     return root;
 }

@@ -55,11 +55,12 @@ void Button::AddState(kesto::Atom name, std::unique_ptr<kesto::animate::Animatio
                            "Failed to bind animation to a node");
     const bool first = states_.empty();
     states_.push_back(State{name, std::move(animation)});
-    if (first) {
+    if (first)
         current_ = name;
-        if (kesto::animate::Animation* shown = states_.back().animation.get())
-            shown->set_time(shown->length());
-    }
+    // Binding applied the new state's start to the node: show the current
+    // state again (the first one at its end).
+    if (kesto::animate::Animation* shown = GetStateAnimation())
+        shown->set_time(first ? shown->length() : shown->time());
 }
 
 void Button::SetState(kesto::Atom name) {

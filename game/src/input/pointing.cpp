@@ -90,8 +90,10 @@ kesto::Vector2f PointingDeviceInputManager::ToScene(kesto::Vector2f device) cons
 }
 
 std::vector<controls::Control*> PointingDeviceInputManager::HitTest(kesto::Vector2f point) const {
+    // Among the controls under the point, only those of the highest layer
+    // count: a control of a higher layer hides the lower ones under it, and
+    // only there.
     std::vector<controls::Control*> hits;
-    bool any = false;
     int layer = 0;
     for (controls::Control* control : entries_) {
         const controls::ControlImpl& impl = control->GetImpl();
@@ -99,16 +101,16 @@ std::vector<controls::Control*> PointingDeviceInputManager::HitTest(kesto::Vecto
             continue;
         if (impl.GetNode() && !shown(impl.GetNode()))
             continue;
-        const int l = impl.GetLayer();
-        if (any && l < layer)
+        if (!impl.GetHitShape() || !impl.GetHitShape()->Contains(point))
             continue;
-        if (!any || l > layer) {
+        const int l = impl.GetLayer();
+        if (!hits.empty() && l < layer)
+            continue;
+        if (hits.empty() || l > layer) {
             hits.clear();
             layer = l;
-            any = true;
         }
-        if (impl.GetHitShape() && impl.GetHitShape()->Contains(point))
-            hits.push_back(control);
+        hits.push_back(control);
     }
     return hits;
 }
