@@ -2,15 +2,13 @@
 
 #include "game/screen_manager.h"
 #include "game/text_service.h"
-
-#include "load.h"
-#include "resource_element.h"
-
 #include "kesto/gluck.h"
 #include "kesto/lib3d/node/node.h"
 #include "kesto/resource/resource.h"
 #include "kesto/xml/convert.h"
 #include "kesto/xml/stream_resource.h"
+#include "load.h"
+#include "resource_element.h"
 
 namespace game {
 

@@ -1,11 +1,10 @@
 #include "framework_fixture.h"
-
 #include "kesto/animate/animation.h"
 #include "kesto/lib3d/node/node.h"
-
-#include <gtest/gtest.h>
+#include "kesto/lib3d/scene/sprite.h"
 
 #include <cmath>
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -22,9 +21,11 @@ using kesto::Atom;
 std::string StateScale(const char* state, const char* from, const char* to,
                        const char* linear = "0 0 0") {
     return std::string("<State Name=\"") + state +
-           "\"><Animation><MathVector3f><PrimitiveAnimation Target=\"\" Param=\"Scale\"><Envelope><Keys>"
-           "<Key Time=\"0\" Value=\"" + from + "\" Linear=\"" + linear + "\"/><Key Time=\"0.2\" Value=\"" +
-           to + "\"/></Keys></Envelope></PrimitiveAnimation></MathVector3f></Animation></State>";
+           "\"><Animation><MathVector3f><PrimitiveAnimation Target=\"\" "
+           "Param=\"Scale\"><Envelope><Keys>"
+           "<Key Time=\"0\" Value=\"" +
+           from + "\" Linear=\"" + linear + "\"/><Key Time=\"0.2\" Value=\"" + to +
+           "\"/></Keys></Envelope></PrimitiveAnimation></MathVector3f></Animation></State>";
 }
 
 class ControlsTest : public tarbell::test::FrameworkTest {
@@ -35,15 +36,23 @@ protected:
                        <Node Name="List"><Node Name="Item0"/><Node Name="Item1" Position="300 0 0"/></Node>
                      </Scene>)");
         const std::string controls =
-            "<Button Name=\"play\" Node=\"Play\"><HitTest><Rectangle Value=\"100 550 200 100\"/></HitTest>"
-            "<States>" + StateScale("normal", "1 1 1", "1 1 1") + StateScale("up", "1 1 1", "1.5 1.5 1", "2.5 2.5 0") +
-            StateScale("disable", "0.5 0.5 1", "0.5 0.5 1") + "</States></Button>"
-            "<Slider Name=\"volume\" Node=\"Track\"><HitTest><Rectangle Value=\"100 100 400 20\"/></HitTest></Slider>"
-            "<Scroll Name=\"list\" Node=\"List\"><HitTest><Rectangle Value=\"0 200 300 300\"/></HitTest>"
+            "<Button Name=\"play\" Node=\"Play\"><HitTest><Rectangle Value=\"100 550 200 "
+            "100\"/></HitTest>"
+            "<States>" +
+            StateScale("normal", "1 1 1", "1 1 1") +
+            StateScale("up", "1 1 1", "1.5 1.5 1", "2.5 2.5 0") +
+            StateScale("disable", "0.5 0.5 1", "0.5 0.5 1") +
+            "</States></Button>"
+            "<Slider Name=\"volume\" Node=\"Track\"><HitTest><Rectangle Value=\"100 100 400 "
+            "20\"/></HitTest></Slider>"
+            "<Scroll Name=\"list\" Node=\"List\"><HitTest><Rectangle Value=\"0 200 300 "
+            "300\"/></HitTest>"
             "<ContentSize Value=\"900 300\"/><PageSize Value=\"300 300\"/></Scroll>";
-        files.Add("data/screens/menu.screen", tarbell::test::ScreenDocument("Menu", "yes", controls));
-        Start(R"(<Flow Start="Menu"><Entry Name="Menu"><Screen><Resource Path="data/screens/menu.screen"/></Screen></Entry></Flow>)",
-              {"Menu"});
+        files.Add("data/screens/menu.screen",
+                  tarbell::test::ScreenDocument("Menu", "yes", controls));
+        Start(
+            R"(<Flow Start="Menu"><Entry Name="Menu"><Screen><Resource Path="data/screens/menu.screen"/></Screen></Entry></Flow>)",
+            {"Menu"});
         Frame();
     }
     Control& Get(const char* name) { return *Current()->FindControl(Atom(name)); }
@@ -115,6 +124,27 @@ TEST_F(ControlsTest, HitShapeFollowsItsNode) {
     EXPECT_TRUE(button.GetHitShape()->Contains({250, 600}));
 }
 
+TEST_F(ControlsTest, LinkedControlTakesItsSpritesBounds) {
+    auto* sprite = kesto::lib3d::node::create_node(&Current()->GetRootNode(), Atom("Sprite"));
+    sprite->set_name(Atom("Pic"));
+    static_cast<kesto::lib3d::node::Sprite*>(sprite)->set_size(100, 50);
+    sprite->set_position({500, 300, 0});
+    auto impl = game::controls::CreateControlImpl("Button");
+    impl->SetRootNode(&Current()->GetRootNode());
+    impl->SetLink(true);
+    impl->SetNodeName("Pic");
+    Control& linked = Current()->AddControl(
+        std::make_unique<Control>(Atom("linked"), &Current()->GetRootNode(), std::move(impl)));
+    Frame();
+    auto* rect = dynamic_cast<game::controls::RectangleHitShape*>(linked.GetImpl().GetHitShape());
+    ASSERT_NE(rect, nullptr);
+    EXPECT_EQ(rect->GetRect(), (kesto::Rectf{450, 275, 100, 50}));
+    sprite->set_position({600, 300, 0});
+    sprite->set_scale({2, 2, 1});
+    Frame();
+    EXPECT_EQ(rect->GetRect(), (kesto::Rectf{500, 250, 200, 100}));
+}
+
 TEST_F(ControlsTest, SliderFollowsPressAndDrag) {
     Slider& slider = *Get("volume").As<Slider>();
     std::vector<double> values;
@@ -158,7 +188,8 @@ TEST_F(ControlsTest, ScrollDragsAndLandsOnTheNextPageOnly) {
 
 TEST(Scroll, ContentSmallerThanTheViewNeverMoves) {
     Scroll scroll;
-    scroll.SetHitShape(std::make_unique<game::controls::RectangleHitShape>(kesto::Rectf{0, 0, 300, 300}));
+    scroll.SetHitShape(
+        std::make_unique<game::controls::RectangleHitShape>(kesto::Rectf{0, 0, 300, 300}));
     scroll.SetContentSize({200, 100});
     kesto::lib3d::node::Node item(Atom("item"));
     item.set_position({10, 20, 3});
@@ -176,7 +207,8 @@ TEST(Scroll, ContentSmallerThanTheViewNeverMoves) {
 
 TEST(Scroll, ClippedItemsShowOnlyWhollyInside) {
     Scroll scroll;
-    scroll.SetHitShape(std::make_unique<game::controls::RectangleHitShape>(kesto::Rectf{0, 0, 300, 300}));
+    scroll.SetHitShape(
+        std::make_unique<game::controls::RectangleHitShape>(kesto::Rectf{0, 0, 300, 300}));
     scroll.SetContentSize({900, 300});
     kesto::lib3d::node::Node near(Atom("near")), far(Atom("far"));
     far.set_position({400, 0, 0});
@@ -194,8 +226,8 @@ TEST(Scroll, ClippedItemsShowOnlyWhollyInside) {
 }
 
 TEST(ControlClasses, TableInOrder) {
-    const char* names[] = {"Button", "Scroll", "Slider", "MoveButton", "TagButton",
-                           "MouseEventForward", "PanArea"};
+    const char* names[] = {
+        "Button", "Scroll", "Slider", "MoveButton", "TagButton", "MouseEventForward", "PanArea"};
     for (const char* name : names) {
         SCOPED_TRACE(name);
         auto impl = game::controls::CreateControlImpl(name);

@@ -1,6 +1,5 @@
-#include "game/flow/flow.h"
-
 #include "framework_fixture.h"
+#include "game/flow/flow.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +15,9 @@ std::unique_ptr<Manager> Parse(const std::string& doc) {
     return flow.TakeManager();
 }
 
-std::string Name(const EntryDefinition* entry) { return entry ? entry->GetName() : "none"; }
+std::string Name(const EntryDefinition* entry) {
+    return entry ? entry->GetName() : "none";
+}
 
 const char* kFlow = R"(<Flow Start="Splash">
   <Entry Name="Splash">
@@ -161,8 +162,8 @@ TEST(Flow, SelectorsChooseAnExit) {
     flow->SetSelectorRegistry(selectors);
     EntryDefinition* menu = flow->Start();
     EXPECT_EQ(Name(flow->TakeExit(menu, "Play")), "ZenMap"); // never "Choose" itself
-    EXPECT_EQ(flow->TakeExit(menu, "Odd"), nullptr);          // unregistered selector
-    EXPECT_EQ(flow->TakeExit(menu, "Loop"), nullptr);         // a selector leading to itself ends
+    EXPECT_EQ(flow->TakeExit(menu, "Odd"), nullptr);         // unregistered selector
+    EXPECT_EQ(flow->TakeExit(menu, "Loop"), nullptr);        // a selector leading to itself ends
     EXPECT_EQ(flow->GetCurrentName(), "ZenMap");
 }
 

@@ -13,13 +13,13 @@ struct MemoryFiles::Shared {
     std::map<std::string, int> opened;
 };
 
-
 MemoryFiles::MemoryFiles() : shared_(std::make_shared<Shared>()) {
     std::shared_ptr<Shared> shared = shared_;
     kesto::resource::install_manager_factory([shared] {
         struct Source : kesto::resource::Source {
             std::shared_ptr<Shared> s;
-            std::unique_ptr<kesto::resource::Resource> open(const kesto::FilesystemString& name) override {
+            std::unique_ptr<kesto::resource::Resource>
+            open(const kesto::FilesystemString& name) override {
                 std::lock_guard guard(s->lock);
                 auto it = s->files.find(name.str());
                 if (it == s->files.end())
@@ -37,7 +37,9 @@ MemoryFiles::MemoryFiles() : shared_(std::make_shared<Shared>()) {
     });
 }
 
-MemoryFiles::~MemoryFiles() { kesto::resource::install_manager_factory(&kesto::resource::default_manager); }
+MemoryFiles::~MemoryFiles() {
+    kesto::resource::install_manager_factory(&kesto::resource::default_manager);
+}
 
 void MemoryFiles::Add(const std::string& name, std::string bytes) {
     std::lock_guard guard(shared_->lock);
@@ -57,14 +59,16 @@ int MemoryFiles::Opened(const std::string& name) const {
 
 std::string ScreenDocument(const std::string& backend, const std::string& nodes,
                            const std::string& controls) {
-    std::string doc = "<Screen" + (backend.empty() ? std::string() : " BackendClass=\"" + backend + "\"") +
+    std::string doc = "<Screen" +
+                      (backend.empty() ? std::string() : " BackendClass=\"" + backend + "\"") +
                       ">\n  <Scene>\n";
     if (!nodes.empty()) {
         // Nodes come from a scene file of their own, named after the class.
-        doc += "    <Resource Path=\"data/scenes/" + (backend.empty() ? std::string("plain") : backend) +
-               ".scene\"/>\n";
+        doc += "    <Resource Path=\"data/scenes/" +
+               (backend.empty() ? std::string("plain") : backend) + ".scene\"/>\n";
     }
-    doc += "    <Camera><CameraParallel Width=\"1024\" Height=\"768\" Position=\"512 384 -10\"/></Camera>\n"
+    doc += "    <Camera><CameraParallel Width=\"1024\" Height=\"768\" Position=\"512 384 "
+           "-10\"/></Camera>\n"
            "  </Scene>\n";
     if (!controls.empty())
         doc += "  <Controls>\n" + controls + "  </Controls>\n";
@@ -82,9 +86,8 @@ FrameworkTest::~FrameworkTest() {
 }
 
 void FrameworkTest::RegisterJournal(game::GameDefinition& def, const std::string& name) {
-    def.GetBackendFactory().RegisterBackendCreator(name, [this, name] {
-        return std::make_unique<JournalBackend>(name, journal);
-    });
+    def.GetBackendFactory().RegisterBackendCreator(
+        name, [this, name] { return std::make_unique<JournalBackend>(name, journal); });
 }
 
 std::string FrameworkTest::DefaultStrings() {
@@ -111,7 +114,9 @@ void FrameworkTest::Frame(double dt) {
     root->Update(dt);
 }
 
-game::Screen* FrameworkTest::Current() const { return root->GetScreenManager().GetCurrentScreen(); }
+game::Screen* FrameworkTest::Current() const {
+    return root->GetScreenManager().GetCurrentScreen();
+}
 
 void FrameworkTest::MoveMouse(int x, int y) {
     mouse.move(x, y);

@@ -10,15 +10,12 @@
 #include "game/screen.h"
 #include "game/screen_manager.h"
 #include "game/services.h"
-
 #include "kesto/gluck.h"
 #include "kesto/input/input.h"
-
 #include "test_support.h"
 
-#include <gtest/gtest.h>
-
 #include <functional>
+#include <gtest/gtest.h>
 #include <map>
 #include <memory>
 #include <string>

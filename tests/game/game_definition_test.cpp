@@ -1,7 +1,5 @@
 #include "framework_fixture.h"
-
 #include "game/text_service.h"
-
 #include "kesto/lib3d/node/node.h"
 
 #include <gtest/gtest.h>
@@ -29,7 +27,8 @@ protected:
         return Game(R"(<Window Width="1366" Height="768"/>
             <ScreenFlow><Resource Path="data/flow.xml"/></ScreenFlow>
             <Strings><Resource Path="data/strings.xml"/></Strings>
-            <Cursor><Resource Path="data/cursor/cursor"/></Cursor>)" + extra);
+            <Cursor><Resource Path="data/cursor/cursor"/></Cursor>)" +
+                    extra);
     }
 };
 
@@ -79,7 +78,8 @@ TEST_F(GameDefinitionTest, DebugOverlayCountsFrames) {
 TEST_F(GameDefinitionTest, RegisteringABackEndTwiceFails) {
     auto make = [] { return std::unique_ptr<game::ScreenBackend>(); };
     definition.GetBackendFactory().RegisterBackendCreator("GameScreen", make);
-    const auto thrown = Catch([&] { definition.GetBackendFactory().RegisterBackendCreator("GameScreen", make); });
+    const auto thrown =
+        Catch([&] { definition.GetBackendFactory().RegisterBackendCreator("GameScreen", make); });
     EXPECT_EQ(thrown.type, "Gluck");
     EXPECT_EQ(thrown.where, "game::ScreenBackendFactory::RegisterBackendCreator");
     EXPECT_EQ(thrown.description,
@@ -105,8 +105,8 @@ TEST_F(GameDefinitionTest, BrokenFilesNameTheFile) {
     };
     const char* bad_game = "TarbellApplication::Initialize";
     const Case cases[] = {
-        {"missing definition", "", "GluckBadResource", bad_game, "Failed to load root game resource",
-         "data/missing.game", nullptr},
+        {"missing definition", "", "GluckBadResource", bad_game,
+         "Failed to load root game resource", "data/missing.game", nullptr},
         {"malformed definition", "<Game><Window", "GluckBadResource", bad_game,
          "Failed to load root game resource", "data/bad.game", nullptr},
         {"wrong root element", "<Settings/>", "GluckBadResource", bad_game,
@@ -114,7 +114,8 @@ TEST_F(GameDefinitionTest, BrokenFilesNameTheFile) {
         {"unknown element", Game("<Sound/>"), "GluckBadResource", bad_game,
          "Failed to load root game resource", "data/bad.game", "Sound"},
         {"unknown window attribute", Game(R"(<Window Width="1" Height="2" Depth="3"/>)"),
-         "GluckBadResource", bad_game, "Failed to load root game resource", "data/bad.game", "Depth"},
+         "GluckBadResource", bad_game, "Failed to load root game resource", "data/bad.game",
+         "Depth"},
         {"width only", Game(R"(<Window Width="1024"/>)"), "Gluck", "game::GameDefinition::OnNode",
          "Screen node in game properties should specify both width and height", "", nullptr},
         {"flow missing", Game(R"(<ScreenFlow><Resource Path="data/none.xml"/></ScreenFlow>)"),
@@ -133,11 +134,11 @@ TEST_F(GameDefinitionTest, BrokenFilesNameTheFile) {
          "GluckBadResource", "game::flow::FlowDefinition::OnNode", "load() failed",
          "data/flow_malformed.xml", nullptr},
         {"strings missing", Game(R"(<Strings><Resource Path="data/none.xml"/></Strings>)"),
-         "GluckBadResource", "game::StringsDefinition::OnNode", "Text service couldn't parse resource",
-         "data/none.xml", nullptr},
+         "GluckBadResource", "game::StringsDefinition::OnNode",
+         "Text service couldn't parse resource", "data/none.xml", nullptr},
         {"strings broken", Game(R"(<Strings><Resource Path="data/strings_broken.xml"/></Strings>)"),
-         "GluckBadResource", "game::StringsDefinition::OnNode", "Text service couldn't parse resource",
-         "data/strings_broken.xml", nullptr},
+         "GluckBadResource", "game::StringsDefinition::OnNode",
+         "Text service couldn't parse resource", "data/strings_broken.xml", nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
@@ -166,11 +167,11 @@ TEST_F(GameDefinitionTest, BrokenFilesNameTheFile) {
                                DebugCase{"data/debug_broken.scene", "Parse failed"}}) {
         SCOPED_TRACE(c.path);
         game::GameDefinition def;
-        def.GetBackendFactory().RegisterBackendCreator("SplashScreen", [] {
-            return std::make_unique<game::ScreenBackend>();
-        });
-        files.Add("data/bad.game", Standard(std::string(R"(<Debug Activate="true"><Resource Path=")") +
-                                            c.path + "\"/></Debug>"));
+        def.GetBackendFactory().RegisterBackendCreator(
+            "SplashScreen", [] { return std::make_unique<game::ScreenBackend>(); });
+        files.Add("data/bad.game",
+                  Standard(std::string(R"(<Debug Activate="true"><Resource Path=")") + c.path +
+                           "\"/></Debug>"));
         def.Load("data/bad.game");
         const auto thrown = Catch([&] { def.CreateRoot(&application); });
         EXPECT_EQ(thrown.type, "GluckBadResource");

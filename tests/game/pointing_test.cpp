@@ -1,7 +1,5 @@
 #include "framework_fixture.h"
-
 #include "game/plain_screen.h"
-
 #include "kesto/lib3d/node/node.h"
 #include "kesto/lib3d/scene/text.h"
 #include "kesto/platform/window_rules.h"
@@ -29,9 +27,11 @@ protected:
           <Button Name="top" Node="Top"><HitTest><Rectangle Value="350 500 100 100"/></HitTest>
             <Properties><Property Name="Layer" Value="1"/></Properties></Button>
           <TagButton Name="tag"/>)";
-        files.Add("data/screens/menu.screen", tarbell::test::ScreenDocument("Menu", "yes", controls));
-        Start(R"(<Flow Start="Menu"><Entry Name="Menu"><Screen><Resource Path="data/screens/menu.screen"/></Screen></Entry></Flow>)",
-              {"Menu"});
+        files.Add("data/screens/menu.screen",
+                  tarbell::test::ScreenDocument("Menu", "yes", controls));
+        Start(
+            R"(<Flow Start="Menu"><Entry Name="Menu"><Screen><Resource Path="data/screens/menu.screen"/></Screen></Entry></Flow>)",
+            {"Menu"});
         Frame();
         for (const char* name : {"a", "b", "top"})
             Listen(name);
@@ -105,7 +105,8 @@ TEST_F(PointingTest, TinyMovesAndOtherDevicesAreIgnored) {
     const kesto::Vector2f before = pointer.GetPosition(0);
     // 0.00005 in device units on both axes: below the threshold.
     kesto::input::InputEvent event{"Mouse", 1, "Axis_X", {}};
-    pointer.SetTransform(kesto::Matrix4::translation({0.00005f, 0.00005f, 0}) * pointer.GetTransform());
+    pointer.SetTransform(kesto::Matrix4::translation({0.00005f, 0.00005f, 0}) *
+                         pointer.GetTransform());
     pointer.OnEvent(event);
     EXPECT_EQ(pointer.GetPosition(0), before);
 
@@ -165,7 +166,9 @@ TEST_F(PointingTest, HitTestingThroughTheLetterbox) {
     const Case cases[] = {
         {"inside a only", {120, 520}, {"a:press", "a:release", "a:click"}},
         {"just outside a's left edge", {98, 550}, {}},
-        {"inside the overlap", {250, 590}, {"a:press", "b:press", "a:release", "b:release", "a:click", "b:click"}},
+        {"inside the overlap",
+         {250, 590},
+         {"a:press", "b:press", "a:release", "b:release", "a:click", "b:click"}},
         {"on top", {440, 590}, {"top:press", "top:release", "top:click"}},
     };
     for (const Case& c : cases) {

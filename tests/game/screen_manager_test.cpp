@@ -1,5 +1,4 @@
 #include "framework_fixture.h"
-
 #include "kesto/lib3d/hard/null/null_hardware.h"
 #include "kesto/lib3d/scene/camera.h"
 #include "kesto/lib3d/scene/text.h"
@@ -51,7 +50,9 @@ protected:
     std::string Entry() const {
         return Manager().GetCurrentEntry() ? Manager().GetCurrentEntry()->GetName() : "none";
     }
-    JournalBackend* Backend() const { return dynamic_cast<JournalBackend*>(Current()->GetBackend()); }
+    JournalBackend* Backend() const {
+        return dynamic_cast<JournalBackend*>(Current()->GetBackend());
+    }
 };
 
 TEST_F(ScreenManagerTest, ExitChangesTheScreenOnTheNextFrame) {
@@ -197,10 +198,17 @@ TEST_F(ScreenManagerTest, TimerRunsNewestFirstAndPostsInTheSamePass) {
     EXPECT_EQ(timer.Pending(), 0u);
 }
 
-TEST_F(ScreenManagerTest, RenderDrawsTheCurrentScreen) {
+TEST_F(ScreenManagerTest, RenderFillsTheListThroughTheScreenCamera) {
     kesto::lib3d::hard::null::NullHardware hardware;
+    int flushes = 0;
+    root->SetFlush([&](kesto::lib3d::hard::Hardware& device, kesto::lib3d::hard::RenderList& list) {
+        ++flushes;
+        EXPECT_EQ(&device, &hardware);
+        EXPECT_TRUE(list.mode_2d); // a parallel camera
+        EXPECT_EQ(list.projection(), Current()->GetCamera()->projection());
+    });
     root->Render(hardware);
-    EXPECT_EQ(hardware.draws().size(), 0u); // the test screens hold only a camera
+    EXPECT_EQ(flushes, 1);
     ASSERT_NE(Current()->GetCamera(), nullptr);
     EXPECT_EQ(Current()->GetCamera()->get_name(), kesto::Atom("Camera"));
 }
@@ -272,15 +280,15 @@ TEST_F(ScreenDocumentTest, BrokenDocumentsNameTheFileOrTheProblem) {
     const char* screen = "data/screens/x.screen";
     const Case cases[] = {
         {"controls before the scene",
-         R"(<Screen><Controls/><Scene><Camera><CameraParallel/></Camera></Scene></Screen>)", "Gluck",
-         "game::ScreenDefinition::OnNode", "Cannot load animations if a root screen node isn't defined",
-         ""},
+         R"(<Screen><Controls/><Scene><Camera><CameraParallel/></Camera></Scene></Screen>)",
+         "Gluck", "game::ScreenDefinition::OnNode",
+         "Cannot load animations if a root screen node isn't defined", ""},
         {"no scene", R"(<Screen/>)", "Gluck", "game::ScreenDefinition::CreateScreen",
          "Unable to construct screen without a root node. Maybe you've double-called CreateScreen?",
          ""},
         {"unregistered back end", R"(<Screen BackendClass="Nope"><Scene/></Screen>)", "Gluck",
-         "game::ScreenDefinition::OnEndNode", "Unable to create screen backend class named \"Nope\"",
-         ""},
+         "game::ScreenDefinition::OnEndNode",
+         "Unable to create screen backend class named \"Nope\"", ""},
         {"scene file broken",
          R"(<Screen><Scene><Resource Path="data/scenes/broken.scene"/></Scene></Screen>)",
          "GluckBadResource", "game::SceneLoader::tryLoadRoot", "load() failed",
@@ -295,8 +303,9 @@ TEST_F(ScreenDocumentTest, BrokenDocumentsNameTheFileOrTheProblem) {
         {"unknown element", R"(<Screen><Scene/><Sounds/></Screen>)", "GluckBadResource", construct,
          "load() failed", screen},
         {"button node missing",
-         R"(<Screen><Scene/><Controls><Button Name="b" Node="Ghost"/></Controls></Screen>)", "Gluck",
-         "game::controls::ButtonImpl::OnNodeNameChanged", "Failed to find node \"Ghost\"", ""},
+         R"(<Screen><Scene/><Controls><Button Name="b" Node="Ghost"/></Controls></Screen>)",
+         "Gluck", "game::controls::ButtonImpl::OnNodeNameChanged", "Failed to find node \"Ghost\"",
+         ""},
         {"state animation without a node",
          R"(<Screen><Scene/><Controls><Button Name="b"><States><State Name="normal"/></States></Button></Controls></Screen>)",
          "Gluck", "game::controls::ControlStateLoader::ControlStateLoader",

@@ -1,7 +1,5 @@
-#include "game/text_service.h"
-
 #include "framework_fixture.h"
-
+#include "game/text_service.h"
 #include "kesto/lib3d/node/node.h"
 #include "kesto/lib3d/scene/node_types.h"
 #include "kesto/lib3d/scene/text.h"
@@ -63,11 +61,11 @@ TEST(TextService, EmptyServiceAndBrokenDocuments) {
 
     tarbell::test::LogCapture log;
     const char* broken[] = {
-        "<Chapter Name=\"default\"><Section>",               // not well-formed
-        "<Strings Name=\"default\"/>",                        // wrong root
-        "",                                                   // nothing at all
+        "<Chapter Name=\"default\"><Section>", // not well-formed
+        "<Strings Name=\"default\"/>",         // wrong root
+        "",                                    // nothing at all
         ("<Chapter Name=\"default\"><Section Name=\"default\"><Phrase Name=\"x\" "
-         "Value=\"\xff\xfe\"/></Section></Chapter>"),         // not UTF-8
+         "Value=\"\xff\xfe\"/></Section></Chapter>"), // not UTF-8
     };
     for (const char* doc : broken) {
         SCOPED_TRACE(doc);
@@ -114,7 +112,8 @@ TEST(TextService, TextNodesGetTheirTexts) {
         "inline.scene"));
     EXPECT_EQ(game::ApplyTextIds(*scene, texts), 2);
     auto text = [&](const char* name) {
-        return static_cast<kesto::lib3d::node::Text*>(scene->find_node(Atom(name), true))->get_text();
+        return static_cast<kesto::lib3d::node::Text*>(scene->find_node(Atom(name), true))
+            ->get_text();
     };
     EXPECT_EQ(text("Question"), u"Wirklich beenden?");
     EXPECT_EQ(text("Missing"), u"--- Not Found ---");

@@ -1,15 +1,18 @@
 #include "game/controls/control.h"
-
 #include "kesto/animate/animation.h"
 #include "kesto/gluck.h"
 #include "kesto/lib3d/node/node.h"
 
 namespace game::controls {
 
-Button::Button() { SetHitShape(std::make_unique<RectangleHitShape>(DefaultHitRectangle())); }
+Button::Button() {
+    SetHitShape(std::make_unique<RectangleHitShape>(DefaultHitRectangle()));
+}
 Button::~Button() = default;
 
-kesto::Atom Button::GetClassName() const { return kesto::Atom("Button"); }
+kesto::Atom Button::GetClassName() const {
+    return kesto::Atom("Button");
+}
 
 kesto::Atom Button::Normal() {
     static const kesto::Atom name("normal");
@@ -120,6 +123,8 @@ void Button::OnLeave() {
     SetState(Normal());
 }
 
-void Button::OnEnabledChanged(bool enabled) { SetState(enabled ? Normal() : Disable()); }
+void Button::OnEnabledChanged(bool enabled) {
+    SetState(enabled ? Normal() : Disable());
+}
 
 } // namespace game::controls

@@ -2,7 +2,6 @@
 
 #include "game/controls/control.h"
 #include "game/screen.h"
-
 #include "kesto/lib3d/node/node.h"
 #include "kesto/lib3d/scene/camera.h"
 
@@ -128,15 +127,14 @@ void PointingDeviceInputManager::OnEvent(kesto::input::InputEvent& event) {
             OnButton(pointer, false, event);
     } else if (event.control == "Axis_X" || event.control == "Axis_Y") {
         if (const kesto::input::Device* device = kesto::input::find_device(event.device)) {
-            const kesto::Vector2f scene = ToScene(
-                {float(device->value("Axis_X")), float(-device->value("Axis_Y"))});
+            const kesto::Vector2f scene =
+                ToScene({float(device->value("Axis_X")), float(-device->value("Axis_Y"))});
             OnPointerMoved(pointer, scene);
         }
     }
 }
 
-void PointingDeviceInputManager::OnButton(int pointer, bool down,
-                                          kesto::input::InputEvent& event) {
+void PointingDeviceInputManager::OnButton(int pointer, bool down, kesto::input::InputEvent& event) {
     const kesto::Vector2f at = position_[pointer];
     // Callbacks may remove controls (and so change the lists): work on
     // copies and skip controls that went meanwhile.
