@@ -138,6 +138,20 @@ TEST_F(ScreenManagerTest, PushThenPopReturnsTheSameScreen) {
                                                  "Store:destroyed", "Menu:uncovered"}));
 }
 
+TEST_F(ScreenManagerTest, TwoPushesInOneFrameKeepScreensWithTheirEntries) {
+    game::Screen* menu = Current();
+    Manager().ExitPush("Game");
+    Manager().ExitPush("Store"); // taken from "Game", whose screen is never built
+    Frame();
+    EXPECT_EQ(Entry(), "Store");
+    ASSERT_EQ(Manager().HistorySize(), 1u);
+    EXPECT_EQ(Manager().GetHistoryScreen(0), menu);
+    Manager().Exit("#Pop");
+    Frame();
+    EXPECT_EQ(Current(), menu);
+    EXPECT_EQ(Entry(), "Menu"); // the menu comes back with its own entry
+}
+
 TEST_F(ScreenManagerTest, AnExitLeadingToPopGoesBackWithoutPilingUp) {
     game::Screen* menu = Current();
     Manager().ExitPush("Credits");
