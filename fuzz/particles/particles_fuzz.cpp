@@ -9,6 +9,7 @@
 #include "kesto/lib3d/particles/emitter_core.h"
 #include "kesto/logs/log.h"
 #include "kesto/pictureformat/picture.h"
+#include "kesto/resource/filesystem_string.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -85,7 +86,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 __builtin_trap();
         }
     } catch (const GluckBadResource& e) {
-        if (e.resource() != c.texture || e.where() != particles::kTexturePlace)
+        if (e.resource() != FilesystemString(c.texture).str() || e.where() != particles::kTexturePlace)
             __builtin_trap(); // a bad picture must be named
     }
     return 0;

@@ -401,7 +401,8 @@ void ParticleSystem::fill(hard::Texture& texture) const {
         const auto& level = picture_->levels[l];
         hard::LockedRect rect = texture.lock(l);
         if (!rect.bits)
-            throw GluckBadResource(kTexturePlace, "Picture data is not valid", settings.texture);
+            throw GluckBadResource(kTexturePlace, "Picture data is not valid",
+                                   FilesystemString(settings.texture).str());
         const int width = std::min(level.width, rect.width);
         const int height = std::min(level.height, rect.height);
         const std::size_t row_bytes = static_cast<std::size_t>(level.width) * bpp;
