@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace kesto::lib3d::particles {
 
@@ -36,10 +37,6 @@ Vector3f clamp01(Vector3f v) {
 
 Vector3f add(Vector3f a, Vector3f b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
 
-Vector3f lerp(Vector3f a, Vector3f b, float t) {
-    return {a.x + t * (b.x - a.x), a.y + t * (b.y - a.y), a.z + t * (b.z - a.z)};
-}
-
 // A drawn offset applied to a value the way the drawing key applies it.
 Vector3f apply_draw(const EventKey& drawer, Vector3f value, Vector3f r) {
     if (drawer.rotation_random)
@@ -68,6 +65,7 @@ void EmitterCore::set_system(std::shared_ptr<ParticleSystem> system) {
     system_ = std::move(system);
     slots_.clear();
     randoms_.clear();
+    alive_slots_ = 0;
     live_count_ = 0;
     time_ = 0;
     accumulator_ = 0;
@@ -116,6 +114,8 @@ int EmitterCore::emit(int count, const Matrix4& emitter_world) {
         randoms_.assign(slots_.size() * static_cast<std::size_t>(system_->random_slot_count()), RandomDraw{});
     }
     int born = 0;
+    if (alive_slots_ >= static_cast<int>(slots_.size()))
+        return 0; // the usual case of a steady effect: every slot lives
     for (std::size_t i = 0; i < slots_.size() && born < count; ++i)
         if (!slots_[i].alive) {
             birth(slots_[i], i, emitter_world);
@@ -143,6 +143,7 @@ void EmitterCore::birth(Particle& p, std::size_t slot, const Matrix4& emitter_wo
     p.start_colour = p.colour;
     p.start_alpha = p.alpha;
     p.alive = true;
+    ++alive_slots_;
 }
 
 void EmitterCore::apply_generator(const StartGenerator& g, Particle& p) {
@@ -203,46 +204,65 @@ Vector3f EmitterCore::key_value(EventType type, int index, std::size_t slot) {
     return key.value;
 }
 
-void EmitterCore::apply_events(Particle& p, std::size_t slot, float dt) {
-    for (int t = 0; t < kEventTypeCount; ++t) {
-        const auto type = static_cast<EventType>(t);
-        const auto& list = system_->events[static_cast<std::size_t>(t)];
-        if (list.empty())
-            continue;
-        const int n = static_cast<int>(list.size());
-        KeyCache& cache = p.caches[static_cast<std::size_t>(t)];
-        // The current key: the last one the particle's age has reached (ages
-        // only grow, so the search goes on from the cached key).
-        int k = cache.current < 0 ? 0 : cache.current;
-        while (k + 1 < n && list[static_cast<std::size_t>(k + 1)].time <= p.age)
-            ++k;
-        const bool reached = list[static_cast<std::size_t>(k)].time <= p.age;
-        const int next = reached && k + 1 < n ? k + 1 : -1;
-        if (k != cache.current || next != cache.next) {
-            if (k != cache.current)
-                cache.current_value = key_value(type, k, slot);
-            if (next >= 0 && next != cache.next && list[static_cast<std::size_t>(next)].relative)
-                cache.next_value = key_value(type, next, slot);
-            cache.current = k;
-            cache.next = next;
-        }
-        const EventKey& key = list[static_cast<std::size_t>(k)];
-        Vector3f v = cache.current_value;
-        if (next >= 0) {
-            const EventKey& nk = list[static_cast<std::size_t>(next)];
-            if (nk.relative)
-                v = lerp(v, cache.next_value, (p.age - key.time) / (nk.time - key.time));
-        }
-        if (is_setting(type) && !reached) {
-            // Younger than the first key: ramp from the start value.
-            const float f = p.age / key.time;
+void EmitterCore::refresh_cache(KeyCache& cache, EventType type, const Particle& p, std::size_t slot) {
+    const auto& list = system_->keys(type);
+    const int n = static_cast<int>(list.size());
+    // The current key: the last one the particle's age has reached (ages
+    // only grow, so the search goes on from the cached key); the first key
+    // while none is reached.
+    int k = cache.current < 0 ? 0 : cache.current;
+    while (k + 1 < n && list[static_cast<std::size_t>(k + 1)].time <= p.age)
+        ++k;
+    const EventKey& key = list[static_cast<std::size_t>(k)];
+    const bool reached = key.time <= p.age;
+    const int next = reached && k + 1 < n ? k + 1 : -1;
+    if (k != cache.current)
+        cache.value = key_value(type, k, slot);
+    const Vector3f value = cache.value;
+    cache.current = k;
+    cache.next = next;
+    cache.from = key.time;
+    cache.base = value;
+    cache.slope = {0, 0, 0};
+    if (!reached) {
+        cache.until = key.time;
+        if (is_setting(type)) {
+            // Younger than the first key: a ramp from the start value.
+            Vector3f start;
             switch (type) {
-            case EventType::rotation: v.x = p.start_angle + f * (v.x - p.start_angle); break;
-            case EventType::alpha: v.x = p.start_alpha + f * (v.x - p.start_alpha); break;
-            case EventType::color: v = lerp(p.start_colour, v, f); break;
-            default: v = lerp({p.start_size.x, p.start_size.y, 0}, v, f); break;
+            case EventType::rotation: start = {p.start_angle, 0, 0}; break;
+            case EventType::alpha: start = {p.start_alpha, 0, 0}; break;
+            case EventType::color: start = p.start_colour; break;
+            default: start = {p.start_size.x, p.start_size.y, 0}; break;
             }
+            const float span = key.time;
+            cache.from = 0;
+            cache.base = start;
+            cache.slope = {(value.x - start.x) / span, (value.y - start.y) / span, (value.z - start.z) / span};
         }
+        return;
+    }
+    if (next < 0) {
+        cache.until = std::numeric_limits<float>::infinity();
+        return;
+    }
+    const EventKey& nk = list[static_cast<std::size_t>(next)];
+    cache.until = nk.time;
+    if (nk.relative) {
+        const Vector3f target = key_value(type, next, slot);
+        const float span = nk.time - key.time;
+        cache.slope = {(target.x - value.x) / span, (target.y - value.y) / span, (target.z - value.z) / span};
+    }
+}
+
+void EmitterCore::apply_events(Particle& p, std::size_t slot, float dt) {
+    for (const EventType type : system_->active_types()) {
+        KeyCache& cache = p.caches[static_cast<std::size_t>(type)];
+        if (cache.current < 0 || !(p.age < cache.until))
+            refresh_cache(cache, type, p, slot);
+        const float f = p.age - cache.from;
+        Vector3f v{cache.base.x + f * cache.slope.x, cache.base.y + f * cache.slope.y,
+                   cache.base.z + f * cache.slope.z};
         switch (type) {
         case EventType::alpha: p.alpha = v.x; break;
         case EventType::color: p.colour = v; break;
@@ -251,7 +271,7 @@ void EmitterCore::apply_events(Particle& p, std::size_t slot, float dt) {
         case EventType::torque: p.angle += v.x * dt; break;
         case EventType::gravity: p.position = add(p.position, {v.x * dt, v.y * dt, v.z * dt}); break;
         case EventType::velocity:
-            if (key.affected_by_rotation) {
+            if (system_->keys(type)[static_cast<std::size_t>(cache.current)].affected_by_rotation) {
                 // The angle is taken as radians here, as the files were tuned.
                 const float c = std::cos(p.angle), s = std::sin(p.angle);
                 v = {c * v.x - s * v.y, s * v.x + c * v.y, v.z};
@@ -274,6 +294,7 @@ int EmitterCore::update_particles(float dt) {
         p.age += dt;
         if (lifetime > 0 && p.age >= lifetime) {
             p.alive = false;
+            --alive_slots_;
             continue;
         }
         ++live;
@@ -295,6 +316,8 @@ void EmitterCore::build_quads(QuadArrays& out, bool mode_2d, const Matrix4& faci
     float* pos = out.positions.data();
     float* col = out.colours.data();
     float* uv = out.uvs.data();
+    const bool animated = system_->has_picture() && system_->frame_count() > 1;
+    FrameRect frame = system_->frame_uv(0);
     int quads = 0;
     for (const Particle& p : slots_) {
         if (!p.alive)
@@ -302,35 +325,43 @@ void EmitterCore::build_quads(QuadArrays& out, bool mode_2d, const Matrix4& faci
         if (quads == live_count_)
             break; // the count is from the last update; never write past it
         const float hx = p.size.x * 0.5f, hy = p.size.y * 0.5f;
-        // Corners A, B, C, D.
-        Vector3f c[4] = {{-hx, -hy, 0}, {-hx, hy, 0}, {hx, hy, 0}, {hx, -hy, 0}};
+        // Corners A (-hx, -hy), B (-hx, hy), C (hx, hy), D (hx, -hy), turned
+        // by the angle: A = -C, D = -B.
+        Vector3f a{-hx, -hy, 0}, b{-hx, hy, 0};
         if (p.angle != 0 || !mode_2d) {
-            const float a = p.angle * kDegrees;
-            const float cs = std::cos(a), sn = std::sin(a);
-            for (Vector3f& v : c)
-                v = {cs * v.x - sn * v.y, sn * v.x + cs * v.y, 0};
+            const float r = p.angle * kDegrees;
+            const float cs = std::cos(r), sn = std::sin(r);
+            a = {-cs * hx + sn * hy, -sn * hx - cs * hy, 0};
+            b = {-cs * hx - sn * hy, -sn * hx + cs * hy, 0};
         }
-        if (!mode_2d)
-            for (Vector3f& v : c)
-                v = facing.transform_vector(v);
-        for (Vector3f& v : c)
-            v = add(v, p.position);
+        if (!mode_2d) {
+            a = facing.transform_vector(a);
+            b = facing.transform_vector(b);
+        }
+        const Vector3f& o = p.position;
+        const Vector3f corners[4] = {{o.x + a.x, o.y + a.y, o.z + a.z},
+                                     {o.x + b.x, o.y + b.y, o.z + b.z},
+                                     {o.x - a.x, o.y - a.y, o.z - a.z},
+                                     {o.x - b.x, o.y - b.y, o.z - b.z}};
+        static constexpr int order[6] = {0, 1, 2, 2, 3, 0};
+        for (int v : order) {
+            pos[0] = corners[v].x;
+            pos[1] = corners[v].y;
+            pos[2] = corners[v].z;
+            pos += 3;
+            col[0] = p.colour.x;
+            col[1] = p.colour.y;
+            col[2] = p.colour.z;
+            col[3] = p.alpha;
+            col += 4;
+        }
         // The texture holds the picture's bottom row first, so the picture's
-        // top edge (frame v0) lies at the larger texture v: A and D get the
+        // top edge (frame y0) lies at the larger texture v: A and D get the
         // frame's bottom, B and C its top, and the picture stands upright.
-        const FrameRect f = system_->frame_uv(system_->frame_at(p.age));
-        const float u0 = f.x0, u1 = f.x1, vb = 1 - f.y1, vt = 1 - f.y0;
-        const Vector3f* order[6] = {&c[0], &c[1], &c[2], &c[2], &c[3], &c[0]};
+        if (animated)
+            frame = system_->frame_uv(system_->frame_at(p.age));
+        const float u0 = frame.x0, u1 = frame.x1, vb = 1 - frame.y1, vt = 1 - frame.y0;
         const float uvs[12] = {u0, vb, u0, vt, u1, vt, u1, vt, u1, vb, u0, vb};
-        for (int v = 0; v < 6; ++v) {
-            *pos++ = order[v]->x;
-            *pos++ = order[v]->y;
-            *pos++ = order[v]->z;
-            *col++ = p.colour.x;
-            *col++ = p.colour.y;
-            *col++ = p.colour.z;
-            *col++ = p.alpha;
-        }
         std::copy(uvs, uvs + 12, uv);
         uv += 12;
         ++quads;

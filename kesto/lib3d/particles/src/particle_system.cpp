@@ -332,6 +332,10 @@ void ParticleSystem::add_key(EventType type, const EventKey& key) {
 
 void ParticleSystem::finish() {
     random_slots_ = 0;
+    active_types_.clear();
+    for (int t = 0; t < kEventTypeCount; ++t)
+        if (!events[static_cast<std::size_t>(t)].empty())
+            active_types_.push_back(static_cast<EventType>(t));
     for (auto& list : events)
         for (std::size_t i = 0; i < list.size(); ++i) {
             EventKey& k = list[i];

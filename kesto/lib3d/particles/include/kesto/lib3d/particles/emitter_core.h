@@ -21,13 +21,17 @@
 namespace kesto::lib3d::particles {
 
 // What a particle remembers of one event type: the key it is at and the one
-// after it (indices into the list, -1 none) and their values for this
-// particle, so a key's value is worked out once per key change.
+// after it (indices into the list, -1 none), worked out once per key change
+// as a line v = base + (age - from) x slope that holds until the age reaches
+// `until` (the next key's time, or the first key's before it is reached).
 struct KeyCache {
     int current = -1;
     int next = -1;
-    Vector3f current_value{0, 0, 0};
-    Vector3f next_value{0, 0, 0};
+    Vector3f value{0, 0, 0}; // the current key's value for this particle
+    float until = 0;
+    float from = 0;
+    Vector3f base{0, 0, 0};
+    Vector3f slope{0, 0, 0};
 };
 
 struct Particle {
@@ -118,10 +122,12 @@ private:
     Vector3f key_value(EventType type, int index, std::size_t slot);
     Vector3f draw_for(const EventKey& key, EventType type, std::size_t slot);
     void apply_events(Particle& p, std::size_t slot, float dt);
+    void refresh_cache(KeyCache& cache, EventType type, const Particle& p, std::size_t slot);
 
     std::shared_ptr<ParticleSystem> system_;
     std::vector<Particle> slots_;
     std::vector<RandomDraw> randoms_; // slot-major: random_slot_count() per slot
+    int alive_slots_ = 0;             // slots marked alive, whether or not updated
     int live_count_ = 0;
     float accumulator_ = 0;
     float time_ = 0;

@@ -134,6 +134,8 @@ public:
     const std::vector<EventKey>& keys(EventType t) const { return events[static_cast<int>(t)]; }
     // Entries of a particle's random table (keys that draw).
     int random_slot_count() const { return random_slots_; }
+    // The event types that have keys, in the order they are applied.
+    const std::vector<EventType>& active_types() const { return active_types_; }
 
     // Reads the element the provider stands at (attributes and children of a
     // "ParticleSystem" element) into this system and finishes it. False when
@@ -174,6 +176,7 @@ private:
     void fill(hard::Texture& texture) const;
 
     int random_slots_ = 0;
+    std::vector<EventType> active_types_;
     std::unique_ptr<material::PictureSource> source_;
     std::unique_ptr<pictureformat::Picture> picture_;
     int picture_width_ = 0, picture_height_ = 0;
