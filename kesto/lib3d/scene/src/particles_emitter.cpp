@@ -67,7 +67,7 @@ void ParticlesEmitter::render_to_list(hard::RenderList& list, const Node* camera
             Matrix4 facing = Matrix4::identity();
             if (!list.mode_2d) {
                 // The camera's orientation seen from the particles' space.
-                const Matrix4& eye = camera ? camera->get_world_matrix() : list.camera_world();
+                const Matrix4 eye = camera ? camera->compute_world_matrix() : list.camera_world();
                 facing = frame.inverse() * eye;
                 facing.m[0][3] = facing.m[1][3] = facing.m[2][3] = 0;
             }

@@ -250,3 +250,21 @@ TEST_F(ParticlesTest, ARefusedVertexBufferIsAnError) {
         EXPECT_EQ(e.description(), "VertexBuffer::update() failed");
     }
 }
+
+TEST_F(ParticlesTest, OutsideTwoDimensionalScreensQuadsFaceTheCamera) {
+    auto* scene = load_scene(R"(<Scene><ParticlesEmitter Name="Fx" Position="5,0,0"><ParticleSystem MaxParticles="1"
+        EmissionCount="1" Texture="8x8"><StartSize Base="2,4"/><StartAngle Base="90"/></ParticleSystem>
+        </ParticlesEmitter><Node Name="Eye" Rotation="1.5707963,0,0"/></Scene>)");
+    step(0.1);
+    list_.clear();
+    list_.mode_2d = false;
+    root_.render_to_list(list_, scene->find_node(Atom("Eye"), true));
+    ASSERT_EQ(list_.items().size(), 1u);
+    const auto& vb = static_cast<const hard::null::NullVertexBuffer&>(*list_.items()[0].vertex_buffer);
+    // A (-1, -2) turned by the angle to (2, -1), then into the camera's
+    // plane: the camera looks along y, so the quad stands in x and z.
+    EXPECT_NEAR(vb.positions[0], 2, 1e-4f);
+    EXPECT_NEAR(vb.positions[1], 0, 1e-4f);
+    EXPECT_NEAR(vb.positions[2], -1, 1e-4f);
+    EXPECT_EQ(list_.items()[0].world, Matrix4::translation({5, 0, 0}));
+}
