@@ -12,7 +12,6 @@
 #include "kesto/lib3d/particles/emitter_core.h"
 
 #include <benchmark/benchmark.h>
-
 #include <cmath>
 #include <memory>
 #include <vector>

@@ -26,8 +26,8 @@ class MadeUpPicture : public lib3d::material::PictureSource {
 public:
     explicit MadeUpPicture(const std::string& name) {
         char rest = 0;
-        valid_ = std::sscanf(name.c_str(), "%dx%d%c", &w_, &h_, &rest) == 2 && w_ > 0 && h_ > 0 && w_ <= 64 &&
-                 h_ <= 64;
+        valid_ = std::sscanf(name.c_str(), "%dx%d%c", &w_, &h_, &rest) == 2 && w_ > 0 && h_ > 0 &&
+                 w_ <= 64 && h_ <= 64;
     }
     bool is_ready() override { return true; }
     bool is_valid() const override { return valid_; }
@@ -62,7 +62,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string name = "fuzz.particles";
     std::shared_ptr<particles::ParticleSystem> system;
     try {
-        system = particles::parse_particle_system(std::string_view(reinterpret_cast<const char*>(data), size), name);
+        system = particles::parse_particle_system(
+            std::string_view(reinterpret_cast<const char*>(data), size), name);
     } catch (const GluckBadResource& e) {
         if (e.resource() != name || e.where() != particles::kLoadPlace)
             __builtin_trap(); // a refusal must name the file
@@ -86,7 +87,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 __builtin_trap();
         }
     } catch (const GluckBadResource& e) {
-        if (e.resource() != FilesystemString(c.texture).str() || e.where() != particles::kTexturePlace)
+        if (e.resource() != FilesystemString(c.texture).str() ||
+            e.where() != particles::kTexturePlace)
             __builtin_trap(); // a bad picture must be named
     }
     return 0;

@@ -36,8 +36,8 @@ void EffectNode::Stop() {
 
 bool EffectNode::HasLivingParticles() const {
     bool living = false;
-    for_each_emitter(*this,
-                     [&](node::ParticlesEmitter& e) { living = living || e.core().live_count() > 0; });
+    for_each_emitter(
+        *this, [&](node::ParticlesEmitter& e) { living = living || e.core().live_count() > 0; });
     return living;
 }
 
@@ -57,12 +57,13 @@ std::string ParticleEffects::SceneFile(std::string_view name) {
     return "data/particles/" + std::string(name) + ".scene";
 }
 
-EffectNode* ParticleEffects::Spawn(std::string_view name, node::Node& parent, const kesto::Vector3f& position) {
+EffectNode* ParticleEffects::Spawn(std::string_view name, node::Node& parent,
+                                   const kesto::Vector3f& position) {
     auto it = prototypes_.find(name);
     if (it == prototypes_.end()) {
         NoSouls quiet;
-        std::unique_ptr<node::Node> scene(
-            node::create_from_resource(kesto::Atom(name), nullptr, kesto::FilesystemString(SceneFile(name))));
+        std::unique_ptr<node::Node> scene(node::create_from_resource(
+            kesto::Atom(name), nullptr, kesto::FilesystemString(SceneFile(name))));
         it = prototypes_.emplace(std::string(name), std::move(scene)).first;
     }
     auto effect = std::make_unique<EffectNode>(kesto::Atom(name));
@@ -72,6 +73,8 @@ EffectNode* ParticleEffects::Spawn(std::string_view name, node::Node& parent, co
     return static_cast<EffectNode*>(parent.add_child(std::move(effect)));
 }
 
-void ParticleEffects::Clear() { prototypes_.clear(); }
+void ParticleEffects::Clear() {
+    prototypes_.clear();
+}
 
 } // namespace tarbell

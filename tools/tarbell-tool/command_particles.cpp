@@ -10,7 +10,6 @@
 // two runs print the same lines.
 
 #include "commands.h"
-
 #include "kesto/lib3d/particles/emitter_core.h"
 #include "kesto/resource/resource.h"
 
@@ -42,16 +41,18 @@ struct ParticlesArgs {
 std::optional<ParticlesArgs> parse(std::span<char*> args) {
     ParticlesArgs a;
     auto bad = [](const std::string& why) -> std::optional<ParticlesArgs> {
-        std::fprintf(stderr, "tarbell-tool particles: %s\nusage: tarbell-tool particles %s\n", why.c_str(),
-                     kUsage);
+        std::fprintf(stderr, "tarbell-tool particles: %s\nusage: tarbell-tool particles %s\n",
+                     why.c_str(), kUsage);
         return std::nullopt;
     };
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string_view arg = args[i];
         const bool has_value = i + 1 < args.size();
         if (arg == "--seconds" && has_value) {
-            if (!parse_number(args[++i], a.seconds) || !(a.seconds > 0) || !std::isfinite(a.seconds))
-                return bad("--seconds wants a positive number, not \"" + std::string(args[i]) + "\"");
+            if (!parse_number(args[++i], a.seconds) || !(a.seconds > 0) ||
+                !std::isfinite(a.seconds))
+                return bad("--seconds wants a positive number, not \"" + std::string(args[i]) +
+                           "\"");
         } else if (arg == "--dt" && has_value) {
             if (!parse_number(args[++i], a.dt) || !(a.dt > 0) || !std::isfinite(a.dt))
                 return bad("--dt wants a positive number, not \"" + std::string(args[i]) + "\"");
@@ -80,8 +81,10 @@ void print_step(double time, const particles::EmitterCore& core) {
             lo = hi = p.position;
             continue;
         }
-        lo = {std::min(lo.x, p.position.x), std::min(lo.y, p.position.y), std::min(lo.z, p.position.z)};
-        hi = {std::max(hi.x, p.position.x), std::max(hi.y, p.position.y), std::max(hi.z, p.position.z)};
+        lo = {std::min(lo.x, p.position.x), std::min(lo.y, p.position.y),
+              std::min(lo.z, p.position.z)};
+        hi = {std::max(hi.x, p.position.x), std::max(hi.y, p.position.y),
+              std::max(hi.z, p.position.z)};
     }
     // The live count of the last update is what the emitter draws.
     count = core.live_count();
@@ -89,8 +92,8 @@ void print_step(double time, const particles::EmitterCore& core) {
         std::printf("{\"time\":%.6g,\"particles\":0,\"box\":null}\n", time);
         return;
     }
-    std::printf("{\"time\":%.6g,\"particles\":%d,\"box\":[%.6g,%.6g,%.6g,%.6g,%.6g,%.6g]}\n", time, count, lo.x,
-                lo.y, lo.z, hi.x, hi.y, hi.z);
+    std::printf("{\"time\":%.6g,\"particles\":%d,\"box\":[%.6g,%.6g,%.6g,%.6g,%.6g,%.6g]}\n", time,
+                count, lo.x, lo.y, lo.z, hi.x, hi.y, hi.z);
 }
 
 int run(std::span<char*> raw) {
@@ -101,7 +104,8 @@ int run(std::span<char*> raw) {
     std::ostringstream bytes;
     bytes << in.rdbuf();
     if (!in) {
-        std::fprintf(stderr, "tarbell-tool particles: %s: cannot read the file\n", args->file.c_str());
+        std::fprintf(stderr, "tarbell-tool particles: %s: cannot read the file\n",
+                     args->file.c_str());
         return 1;
     }
     use_program_folder(args->root);
@@ -126,8 +130,9 @@ int run(std::span<char*> raw) {
 const Registration registration({
     .name = "particles",
     .usage = kUsage,
-    .summary = "run the particle system FILE in a still emitter for S seconds (default 2) in steps of D "
-               "(default 1/60); one JSON line a step: time, living particles, box of their positions",
+    .summary =
+        "run the particle system FILE in a still emitter for S seconds (default 2) in steps of D "
+        "(default 1/60); one JSON line a step: time, living particles, box of their positions",
     .run = run,
 });
 

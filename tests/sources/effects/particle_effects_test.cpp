@@ -2,7 +2,6 @@
 // one-shot effects and of stopped lasting ones.
 
 #include "effects/particle_effects.h"
-
 #include "kesto/animate/soul.h"
 #include "kesto/gluck.h"
 #include "kesto/lib3d/hard/null/null_hardware.h"
@@ -41,13 +40,15 @@ protected:
         dir_.write("data/particles/pop.scene", R"(<Scene>
             <ParticlesEmitter Name="A" ParticleSystem="data/particles/pop.particles" Position="1,0,0"/>
             <ParticlesEmitter Name="B" ParticleSystem="data/particles/pop.particles"/></Scene>)");
-        dir_.write("data/particles/pop.particles", R"(<ParticleSystem MaxParticles="3" EmissionCount="3"
+        dir_.write("data/particles/pop.particles",
+                   R"(<ParticleSystem MaxParticles="3" EmissionCount="3"
             EmitterLifetime="0.1" ParticlesLifetime="0.5" Texture="dot"/>)");
         dir_.write("data/particles/steam.scene", R"(<Scene><ParticlesEmitter Name="S">
             <ParticleSystem MaxParticles="10" EmissionRate="0.1" EmissionCount="1" ParticlesLifetime="0.3"
                             Texture="dot"/></ParticlesEmitter></Scene>)");
-        material::set_picture_factory(
-            [](const FilesystemString&) { return std::unique_ptr<material::PictureSource>(new FlatPicture); });
+        material::set_picture_factory([](const FilesystemString&) {
+            return std::unique_ptr<material::PictureSource>(new FlatPicture);
+        });
         const std::string folder = dir_.str();
         resource::install_manager_factory([folder] {
             auto m = std::make_unique<resource::Manager>();
@@ -130,7 +131,8 @@ protected:
         material::set_picture_factory({});
         resource::install_manager_factory([] {
             auto m = std::make_unique<resource::Manager>();
-            m->add_source(resource::make_folder_source(FilesystemString(TARBELL_BUILT_DATA_ROOT, false)));
+            m->add_source(
+                resource::make_folder_source(FilesystemString(TARBELL_BUILT_DATA_ROOT, false)));
             return m;
         });
         hardwares_.manager().add(std::make_unique<hard::null::NullHardware>());
@@ -138,7 +140,8 @@ protected:
 };
 
 TEST_F(ShippedEffectsTest, EveryNamedEffectLoadsRunsAndDraws) {
-    for (const char* name : {"group_burst", "monster_born", "monster_highlight", "lightning_sparks", "bubbles"}) {
+    for (const char* name :
+         {"group_burst", "monster_born", "monster_highlight", "lightning_sparks", "bubbles"}) {
         SCOPED_TRACE(name);
         root_.clear_children();
         EffectNode* effect = effects_.Spawn(name, root_, {480, 320, 10});

@@ -12,11 +12,14 @@ constexpr float kDegrees = kPi / 180.0f;
 
 int components(EventType t) {
     switch (t) {
-    case EventType::size: return 2;
+    case EventType::size:
+        return 2;
     case EventType::color:
     case EventType::gravity:
-    case EventType::velocity: return 3;
-    default: return 1;
+    case EventType::velocity:
+        return 3;
+    default:
+        return 1;
     }
 }
 
@@ -35,7 +38,9 @@ Vector3f clamp01(Vector3f v) {
     return {std::clamp(v.x, 0.0f, 1.0f), std::clamp(v.y, 0.0f, 1.0f), std::clamp(v.z, 0.0f, 1.0f)};
 }
 
-Vector3f add(Vector3f a, Vector3f b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
+Vector3f add(Vector3f a, Vector3f b) {
+    return {a.x + b.x, a.y + b.y, a.z + b.z};
+}
 
 // A drawn offset applied to a value the way the drawing key applies it.
 Vector3f apply_draw(const EventKey& drawer, Vector3f value, Vector3f r) {
@@ -111,7 +116,8 @@ int EmitterCore::emit(int count, const Matrix4& emitter_world) {
         return 0;
     if (slots_.empty() && system_->settings.max_particles > 0) {
         slots_.assign(static_cast<std::size_t>(system_->settings.max_particles), Particle{});
-        randoms_.assign(slots_.size() * static_cast<std::size_t>(system_->random_slot_count()), RandomDraw{});
+        randoms_.assign(slots_.size() * static_cast<std::size_t>(system_->random_slot_count()),
+                        RandomDraw{});
     }
     int born = 0;
     if (alive_slots_ >= static_cast<int>(slots_.size()))
@@ -132,7 +138,8 @@ bool EmitterCore::finished() const {
 void EmitterCore::birth(Particle& p, std::size_t slot, const Matrix4& emitter_world) {
     p = Particle{};
     const std::size_t per_slot = static_cast<std::size_t>(system_->random_slot_count());
-    std::fill_n(randoms_.begin() + static_cast<std::ptrdiff_t>(slot * per_slot), per_slot, RandomDraw{});
+    std::fill_n(randoms_.begin() + static_cast<std::ptrdiff_t>(slot * per_slot), per_slot,
+                RandomDraw{});
     for (const StartGenerator& g : system_->generators)
         apply_generator(g, p);
     if (!system_->settings.parented_to_emitter)
@@ -204,7 +211,8 @@ Vector3f EmitterCore::key_value(EventType type, int index, std::size_t slot) {
     return key.value;
 }
 
-void EmitterCore::refresh_cache(KeyCache& cache, EventType type, const Particle& p, std::size_t slot) {
+void EmitterCore::refresh_cache(KeyCache& cache, EventType type, const Particle& p,
+                                std::size_t slot) {
     const auto& list = system_->keys(type);
     const int n = static_cast<int>(list.size());
     // The current key: the last one the particle's age has reached (ages
@@ -230,15 +238,24 @@ void EmitterCore::refresh_cache(KeyCache& cache, EventType type, const Particle&
             // Younger than the first key: a ramp from the start value.
             Vector3f start;
             switch (type) {
-            case EventType::rotation: start = {p.start_angle, 0, 0}; break;
-            case EventType::alpha: start = {p.start_alpha, 0, 0}; break;
-            case EventType::color: start = p.start_colour; break;
-            default: start = {p.start_size.x, p.start_size.y, 0}; break;
+            case EventType::rotation:
+                start = {p.start_angle, 0, 0};
+                break;
+            case EventType::alpha:
+                start = {p.start_alpha, 0, 0};
+                break;
+            case EventType::color:
+                start = p.start_colour;
+                break;
+            default:
+                start = {p.start_size.x, p.start_size.y, 0};
+                break;
             }
             const float span = key.time;
             cache.from = 0;
             cache.base = start;
-            cache.slope = {(value.x - start.x) / span, (value.y - start.y) / span, (value.z - start.z) / span};
+            cache.slope = {(value.x - start.x) / span, (value.y - start.y) / span,
+                           (value.z - start.z) / span};
         }
         return;
     }
@@ -251,7 +268,8 @@ void EmitterCore::refresh_cache(KeyCache& cache, EventType type, const Particle&
     if (nk.relative) {
         const Vector3f target = key_value(type, next, slot);
         const float span = nk.time - key.time;
-        cache.slope = {(target.x - value.x) / span, (target.y - value.y) / span, (target.z - value.z) / span};
+        cache.slope = {(target.x - value.x) / span, (target.y - value.y) / span,
+                       (target.z - value.z) / span};
     }
 }
 
@@ -264,12 +282,24 @@ void EmitterCore::apply_events(Particle& p, std::size_t slot, float dt) {
         Vector3f v{cache.base.x + f * cache.slope.x, cache.base.y + f * cache.slope.y,
                    cache.base.z + f * cache.slope.z};
         switch (type) {
-        case EventType::alpha: p.alpha = v.x; break;
-        case EventType::color: p.colour = v; break;
-        case EventType::rotation: p.angle = v.x; break;
-        case EventType::size: p.size = {v.x, v.y}; break;
-        case EventType::torque: p.angle += v.x * dt; break;
-        case EventType::gravity: p.position = add(p.position, {v.x * dt, v.y * dt, v.z * dt}); break;
+        case EventType::alpha:
+            p.alpha = v.x;
+            break;
+        case EventType::color:
+            p.colour = v;
+            break;
+        case EventType::rotation:
+            p.angle = v.x;
+            break;
+        case EventType::size:
+            p.size = {v.x, v.y};
+            break;
+        case EventType::torque:
+            p.angle += v.x * dt;
+            break;
+        case EventType::gravity:
+            p.position = add(p.position, {v.x * dt, v.y * dt, v.z * dt});
+            break;
         case EventType::velocity:
             if (system_->keys(type)[static_cast<std::size_t>(cache.current)].affected_by_rotation) {
                 // The angle is taken as radians here, as the files were tuned.

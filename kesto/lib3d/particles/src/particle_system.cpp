@@ -9,8 +9,8 @@
 #include "kesto/xml/stream_resource.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cctype>
+#include <cmath>
 #include <cstring>
 #include <span>
 
@@ -38,7 +38,9 @@ bool read_value(std::string_view text, Vector3f& out, int n) {
     return xml::convert(text, out);
 }
 
-bool finite(const Vector3f& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+bool finite(const Vector3f& v) {
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
 
 // Writes the name of what made a finished element unacceptable on a line of
 // its own, the way the reader logs a rejected name.
@@ -52,20 +54,24 @@ bool reject(std::string_view name) {
 int generator_components(GeneratorKind kind) {
     switch (kind) {
     case GeneratorKind::origin:
-    case GeneratorKind::color: return 3;
-    case GeneratorKind::size: return 2;
-    default: return 1;
+    case GeneratorKind::color:
+        return 3;
+    case GeneratorKind::size:
+        return 2;
+    default:
+        return 1;
     }
 }
 
 Fields<StartGenerator> make_generator_fields(GeneratorKind kind) {
     const int n = generator_components(kind);
     Fields<StartGenerator> f;
-    f.attribute("Base", [n](StartGenerator& g, std::string_view v) { return read_value(v, g.base, n); })
-        .attribute("RandomMin",
-                   [n](StartGenerator& g, std::string_view v) { return read_value(v, g.random_min, n); })
-        .attribute("RandomMax",
-                   [n](StartGenerator& g, std::string_view v) { return read_value(v, g.random_max, n); })
+    f.attribute("Base",
+                [n](StartGenerator& g, std::string_view v) { return read_value(v, g.base, n); })
+        .attribute("RandomMin", [n](StartGenerator& g,
+                                    std::string_view v) { return read_value(v, g.random_min, n); })
+        .attribute("RandomMax", [n](StartGenerator& g,
+                                    std::string_view v) { return read_value(v, g.random_max, n); })
         .on_end([](StartGenerator& g, Provider&) {
             return finite(g.base) && finite(g.random_min) && finite(g.random_max);
         });
@@ -86,11 +92,14 @@ const Fields<StartGenerator>& generator_fields(GeneratorKind kind) {
 
 int event_components(EventType t) {
     switch (t) {
-    case EventType::size: return 2;
+    case EventType::size:
+        return 2;
     case EventType::color:
     case EventType::gravity:
-    case EventType::velocity: return 3;
-    default: return 1;
+    case EventType::velocity:
+        return 3;
+    default:
+        return 1;
     }
 }
 
@@ -121,7 +130,8 @@ Fields<EventKey> make_key_fields(EventType type) {
     };
     Fields<EventKey> f;
     f.attribute("Time", &EventKey::time)
-        .attribute("Value", [n](EventKey& k, std::string_view v) { return read_value(v, k.value, n); })
+        .attribute("Value",
+                   [n](EventKey& k, std::string_view v) { return read_value(v, k.value, n); })
         .attribute("Relative", &EventKey::relative)
         .on_end([](EventKey& k, Provider&) {
             return std::isfinite(k.time) && finite(k.value) && finite(k.random_min) &&
@@ -142,9 +152,9 @@ Fields<EventKey> make_key_fields(EventType type) {
 
 const Fields<EventKey>& key_fields(EventType type) {
     static const std::array<Fields<EventKey>, kEventTypeCount> tables{
-        make_key_fields(EventType::alpha),    make_key_fields(EventType::color),
-        make_key_fields(EventType::gravity),  make_key_fields(EventType::rotation),
-        make_key_fields(EventType::size),     make_key_fields(EventType::torque),
+        make_key_fields(EventType::alpha),   make_key_fields(EventType::color),
+        make_key_fields(EventType::gravity), make_key_fields(EventType::rotation),
+        make_key_fields(EventType::size),    make_key_fields(EventType::torque),
         make_key_fields(EventType::velocity)};
     return tables[static_cast<int>(type)];
 }
@@ -160,7 +170,8 @@ bool read_reals(std::string_view text, std::span<float> out) {
         while (end < text.size() && (std::isdigit(static_cast<unsigned char>(text[end])) ||
                                      std::strchr("+-.eE", text[end]) != nullptr))
             ++end;
-        if (end == pos || !xml::convert(text.substr(pos, end - pos), value) || !std::isfinite(value))
+        if (end == pos || !xml::convert(text.substr(pos, end - pos), value) ||
+            !std::isfinite(value))
             return false;
         pos = end + 1;
     }
@@ -217,7 +228,8 @@ bool check_settings(ParticleSystem& s) {
         return reject("Frames");
     if (s.frame_mode == FrameMode::grid && !(c.frame_size.x > 0 && c.frame_size.y > 0))
         return reject("FrameSize");
-    const float times[] = {c.particles_lifetime, c.emitter_lifetime, c.emission_rate, c.frame_delay};
+    const float times[] = {c.particles_lifetime, c.emitter_lifetime, c.emission_rate,
+                           c.frame_delay};
     const char* names[] = {"ParticlesLifetime", "EmitterLifetime", "EmissionRate", "FrameDelay"};
     for (int i = 0; i < 4; ++i)
         if (!std::isfinite(times[i]))
@@ -262,7 +274,8 @@ const Fields<ParticleSystem>& system_fields() {
                            if (!xml::convert(v, s.settings.frames))
                                return false;
                            if (s.frame_mode != FrameMode::rects)
-                               s.frame_mode = s.settings.frames > 0 ? FrameMode::grid : FrameMode::whole;
+                               s.frame_mode =
+                                   s.settings.frames > 0 ? FrameMode::grid : FrameMode::whole;
                            return true;
                        })
             .attribute("FrameSize", setting([](SystemSettings& c, std::string_view v) {
@@ -308,15 +321,17 @@ const Fields<ParticleSystem>& system_fields() {
 } // namespace
 
 const char* event_type_word(EventType type) {
-    static const char* const words[kEventTypeCount] = {"ALPHA",    "COLOR", "GRAVITY", "ROTATION",
-                                                       "SIZE",     "TORQUE", "VELOCITY"};
+    static const char* const words[kEventTypeCount] = {"ALPHA", "COLOR",  "GRAVITY", "ROTATION",
+                                                       "SIZE",  "TORQUE", "VELOCITY"};
     return words[static_cast<int>(type)];
 }
 
 ParticleSystem::ParticleSystem() = default;
 ParticleSystem::~ParticleSystem() = default;
 
-bool ParticleSystem::read(xml::Provider& provider) { return xml::read_table(provider, *this, system_fields()); }
+bool ParticleSystem::read(xml::Provider& provider) {
+    return xml::read_table(provider, *this, system_fields());
+}
 
 void ParticleSystem::add_key(EventType type, const EventKey& key) {
     auto& list = events[static_cast<int>(type)];
@@ -388,9 +403,9 @@ hard::Texture* ParticleSystem::load_texture(hard::Hardware& hardware) {
         return nullptr;
     hard::Texture* texture = textures_.try_find_data(&hardware);
     if (!texture) {
-        texture = &textures_.set_data(&hardware,
-                                      hardware.create_texture(picture_width_, picture_height_, picture_->format,
-                                                              static_cast<int>(picture_->levels.size())));
+        texture = &textures_.set_data(
+            &hardware, hardware.create_texture(picture_width_, picture_height_, picture_->format,
+                                               static_cast<int>(picture_->levels.size())));
         fill(*texture);
     } else if (texture->contents_lost()) {
         fill(*texture);
@@ -442,9 +457,12 @@ void ParticleSystem::build_frame_uvs() {
 
 int ParticleSystem::frame_count() const {
     switch (frame_mode) {
-    case FrameMode::grid: return settings.frames;
-    case FrameMode::rects: return static_cast<int>(frame_texels.size());
-    default: return 1;
+    case FrameMode::grid:
+        return settings.frames;
+    case FrameMode::rects:
+        return static_cast<int>(frame_texels.size());
+    default:
+        return 1;
     }
 }
 
@@ -524,6 +542,8 @@ float draw_between(float min, float max) {
     return min + (max - min) * (static_cast<float>(draw_random()) / kRandomMax);
 }
 
-void seed_random(std::uint32_t seed) { random_state = seed; }
+void seed_random(std::uint32_t seed) {
+    random_state = seed;
+}
 
 } // namespace kesto::lib3d::particles

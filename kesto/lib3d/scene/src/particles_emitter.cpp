@@ -1,7 +1,6 @@
 #include "kesto/lib3d/scene/particles_emitter.h"
 
 #include "draw_support.h"
-
 #include "kesto/gluck.h"
 #include "kesto/lib3d/hard/render_list.h"
 #include "kesto/lib3d/node/visitor.h"
@@ -17,7 +16,9 @@ ParticlesEmitter::ParticlesEmitter(const ParticlesEmitter& o, std::nullptr_t)
       particle_system_text_(o.particle_system_text_), paused_attribute_(o.paused_attribute_),
       core_(o.core_) {}
 
-Node* ParticlesEmitter::create(Node* parent, Atom name) { return new ParticlesEmitter(name, parent); }
+Node* ParticlesEmitter::create(Node* parent, Atom name) {
+    return new ParticlesEmitter(name, parent);
+}
 
 Atom ParticlesEmitter::get_type() const {
     static const Atom type("ParticlesEmitter");
@@ -30,7 +31,9 @@ std::unique_ptr<Node> ParticlesEmitter::clone() const {
     return copy;
 }
 
-void ParticlesEmitter::accept(NodeVisitor& visitor) { NodeVisitor::dispatch(visitor, *this); }
+void ParticlesEmitter::accept(NodeVisitor& visitor) {
+    NodeVisitor::dispatch(visitor, *this);
+}
 
 void ParticlesEmitter::set_system(std::shared_ptr<particles::ParticleSystem> system) {
     core_.set_system(std::move(system));
@@ -48,7 +51,8 @@ void ParticlesEmitter::life_cycle(double dt) {
     }
 }
 
-void ParticlesEmitter::update_buffer(hard::Hardware& hardware, bool mode_2d, const Matrix4& facing) {
+void ParticlesEmitter::update_buffer(hard::Hardware& hardware, bool mode_2d,
+                                     const Matrix4& facing) {
     core_.build_quads(quads_, mode_2d, facing);
     hard::VertexBuffer* buffer = buffers_.try_find_data(&hardware);
     if (!buffer)
@@ -92,7 +96,8 @@ void ParticlesEmitter::render_to_list(hard::RenderList& list, const Node* camera
     Node::render_to_list(list, camera);
 }
 
-bool ParticlesEmitter::OnAttribute(xml::Provider& provider, std::string_view name, std::string_view value) {
+bool ParticlesEmitter::OnAttribute(xml::Provider& provider, std::string_view name,
+                                   std::string_view value) {
     if (name == "ParticleSystem") {
         FilesystemString file(value);
         set_system(particles::load_particle_system(file));

@@ -1,9 +1,8 @@
 // Emission, lifetimes, the emitter node and what it hands the render list.
 
-#include "particles_fixture.h"
-
 #include "kesto/gluck.h"
 #include "kesto/lib3d/scene/particles_emitter.h"
+#include "particles_fixture.h"
 
 using namespace particles_test;
 using node::ParticlesEmitter;
@@ -28,20 +27,24 @@ TEST_F(ParticlesTest, EmissionArithmetic) {
         int born;
         float accumulator_after;
     } cases[] = {
-        {"two periods and a half: two emissions of three", R"(<ParticleSystem MaxParticles="20" EmissionRate="0.1" EmissionCount="3"/>)",
-         0, 0.25f, 1, 6, 0.05f},
-        {"below one period: nothing yet", R"(<ParticleSystem MaxParticles="20" EmissionRate="0.1" EmissionCount="3"/>)",
-         0, 0.05f, 1, 0, 0.05f},
-        {"the phase counts", R"(<ParticleSystem MaxParticles="20" EmissionRate="0.1" EmissionCount="3"/>)",
-         0.08f, 0.05f, 1, 3, 0.03f},
-        {"period 0: the count on every update", R"(<ParticleSystem MaxParticles="20" EmissionCount="2"/>)",
-         0, 0.01f, 3, 6, 0},
-        {"no slots: nothing and no error", R"(<ParticleSystem EmissionCount="2"/>)", 0, 0.5f, 2, 0, 0},
-        {"slots full: the rest is not born", R"(<ParticleSystem MaxParticles="5" EmissionCount="4"/>)",
-         0, 0.1f, 3, 5, 0},
+        {"two periods and a half: two emissions of three",
+         R"(<ParticleSystem MaxParticles="20" EmissionRate="0.1" EmissionCount="3"/>)", 0, 0.25f, 1,
+         6, 0.05f},
+        {"below one period: nothing yet",
+         R"(<ParticleSystem MaxParticles="20" EmissionRate="0.1" EmissionCount="3"/>)", 0, 0.05f, 1,
+         0, 0.05f},
+        {"the phase counts",
+         R"(<ParticleSystem MaxParticles="20" EmissionRate="0.1" EmissionCount="3"/>)", 0.08f,
+         0.05f, 1, 3, 0.03f},
+        {"period 0: the count on every update",
+         R"(<ParticleSystem MaxParticles="20" EmissionCount="2"/>)", 0, 0.01f, 3, 6, 0},
+        {"no slots: nothing and no error", R"(<ParticleSystem EmissionCount="2"/>)", 0, 0.5f, 2, 0,
+         0},
+        {"slots full: the rest is not born",
+         R"(<ParticleSystem MaxParticles="5" EmissionCount="4"/>)", 0, 0.1f, 3, 5, 0},
         {"a huge rate of births stays within the slots",
-         R"(<ParticleSystem MaxParticles="4" EmissionRate="0.000001" EmissionCount="2000000000"/>)", 0, 10, 1, 4,
-         -1},
+         R"(<ParticleSystem MaxParticles="4" EmissionRate="0.000001" EmissionCount="2000000000"/>)",
+         0, 10, 1, 4, -1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -157,15 +160,19 @@ TEST_F(ParticlesTest, OneRenderItemWithOneQuadPerLivingParticle) {
               (std::vector<float>{1, 0.5f, 0.25f, 0.5f}));
     // Frame 5 spans u 0.25..0.5 and, from the picture's top, v 0.25..0.5;
     // the texture holds the bottom row first, so A gets 1 - 0.5 and B 1 - 0.25.
-    EXPECT_EQ(std::vector<float>(vb.uv0.begin(), vb.uv0.begin() + 4), (std::vector<float>{0.25f, 0.5f, 0.25f, 0.75f}));
+    EXPECT_EQ(std::vector<float>(vb.uv0.begin(), vb.uv0.begin() + 4),
+              (std::vector<float>{0.25f, 0.5f, 0.25f, 0.75f}));
 }
 
 TEST_F(ParticlesTest, BlendModesReachTheDevice) {
     for (const char* word : {"BM_ALPHA", "BM_ADD", "BM_ADD_ALPHA"}) {
         SCOPED_TRACE(word);
         root_.clear_children();
-        load_scene(std::string(R"(<Scene><ParticlesEmitter><ParticleSystem MaxParticles="2" EmissionCount="1"
-            Texture="8x8" BlendMode=")") + word + R"("/></ParticlesEmitter></Scene>)");
+        load_scene(
+            std::string(
+                R"(<Scene><ParticlesEmitter><ParticleSystem MaxParticles="2" EmissionCount="1"
+            Texture="8x8" BlendMode=")") +
+            word + R"("/></ParticlesEmitter></Scene>)");
         step(0.1);
         draw();
         ASSERT_EQ(hardware_->draws().size(), 1u);
@@ -199,7 +206,8 @@ TEST_F(ParticlesTest, NothingIsDrawnWithoutTextureOrWhenNotActivated) {
 }
 
 TEST_F(ParticlesTest, PauseStopsEmissionAndTheClockWhileParticlesLiveOn) {
-    auto* scene = load_scene(R"(<Scene><ParticlesEmitter Name="Fx" Paused="false"><ParticleSystem MaxParticles="50"
+    auto* scene = load_scene(
+        R"(<Scene><ParticlesEmitter Name="Fx" Paused="false"><ParticleSystem MaxParticles="50"
         EmissionCount="1" ParticlesLifetime="0.5"><VelocityEvent Value="10,0,0"/></ParticleSystem>
         </ParticlesEmitter></Scene>)");
     auto* fx = dynamic_cast<ParticlesEmitter*>(scene->find_node(Atom("Fx"), true));
@@ -218,9 +226,11 @@ TEST_F(ParticlesTest, PauseStopsEmissionAndTheClockWhileParticlesLiveOn) {
 }
 
 TEST_F(ParticlesTest, SystemFilesAreSharedByClonesAndErrorsNameThem) {
-    dir_.write("fx/puff.particles", R"(<ParticleSystem MaxParticles="4" EmissionCount="1" Texture="8x8"/>)");
+    dir_.write("fx/puff.particles",
+               R"(<ParticleSystem MaxParticles="4" EmissionCount="1" Texture="8x8"/>)");
     dir_.write("fx/bad.particles", R"(<ParticleSystem EmissionCount="-4"/>)");
-    auto* scene = load_scene(R"(<Scene><ParticlesEmitter Name="Fx" ParticleSystem="fx/puff.particles"/></Scene>)");
+    auto* scene = load_scene(
+        R"(<Scene><ParticlesEmitter Name="Fx" ParticleSystem="fx/puff.particles"/></Scene>)");
     auto* fx = dynamic_cast<ParticlesEmitter*>(scene->find_node(Atom("Fx"), true));
     ASSERT_NE(fx->get_system(), nullptr);
     auto copy = fx->clone();
@@ -238,7 +248,8 @@ TEST_F(ParticlesTest, SystemFilesAreSharedByClonesAndErrorsNameThem) {
 }
 
 TEST_F(ParticlesTest, ARefusedVertexBufferIsAnError) {
-    load_scene(R"(<Scene><ParticlesEmitter><ParticleSystem MaxParticles="2" EmissionCount="1" Texture="8x8"/>
+    load_scene(
+        R"(<Scene><ParticlesEmitter><ParticleSystem MaxParticles="2" EmissionCount="1" Texture="8x8"/>
         </ParticlesEmitter></Scene>)");
     step(0.1);
     hardware_->set_refuse_updates(true);
@@ -252,7 +263,8 @@ TEST_F(ParticlesTest, ARefusedVertexBufferIsAnError) {
 }
 
 TEST_F(ParticlesTest, OutsideTwoDimensionalScreensQuadsFaceTheCamera) {
-    auto* scene = load_scene(R"(<Scene><ParticlesEmitter Name="Fx" Position="5,0,0"><ParticleSystem MaxParticles="1"
+    auto* scene = load_scene(
+        R"(<Scene><ParticlesEmitter Name="Fx" Position="5,0,0"><ParticleSystem MaxParticles="1"
         EmissionCount="1" Texture="8x8"><StartSize Base="2,4"/><StartAngle Base="90"/></ParticleSystem>
         </ParticlesEmitter><Node Name="Eye" Rotation="1.5707963,0,0"/></Scene>)");
     step(0.1);
@@ -260,7 +272,8 @@ TEST_F(ParticlesTest, OutsideTwoDimensionalScreensQuadsFaceTheCamera) {
     list_.mode_2d = false;
     root_.render_to_list(list_, scene->find_node(Atom("Eye"), true));
     ASSERT_EQ(list_.items().size(), 1u);
-    const auto& vb = static_cast<const hard::null::NullVertexBuffer&>(*list_.items()[0].vertex_buffer);
+    const auto& vb =
+        static_cast<const hard::null::NullVertexBuffer&>(*list_.items()[0].vertex_buffer);
     // A (-1, -2) turned by the angle to (2, -1), then into the camera's
     // plane: the camera looks along y, so the quad stands in x and z.
     EXPECT_NEAR(vb.positions[0], 2, 1e-4f);

@@ -1,8 +1,7 @@
 // Reading system files, the start generators, the event keys and the frames.
 
-#include "particles_fixture.h"
-
 #include "kesto/gluck.h"
+#include "particles_fixture.h"
 
 #include <cmath>
 
@@ -30,8 +29,9 @@ struct OneParticle {
         core.emit(1, Matrix4::identity());
     }
     static std::shared_ptr<ParticleSystem> ParticlesTest_system(std::string_view body) {
-        return particles::parse_particle_system(
-            "<ParticleSystem MaxParticles=\"1\">" + std::string(body) + "</ParticleSystem>", "one.particles");
+        return particles::parse_particle_system("<ParticleSystem MaxParticles=\"1\">" +
+                                                    std::string(body) + "</ParticleSystem>",
+                                                "one.particles");
     }
     const Particle& p() const { return core.particles()[0]; }
     void age(float dt, int steps = 1) {
@@ -116,7 +116,9 @@ TEST_F(ParticlesTest, DamagedFilesFailNamingTheFileAndLogTheOffendingName) {
 
 TEST_F(ParticlesTest, FilesAreReadThroughTheResourceManager) {
     dir_.write("fx/glow.particles", R"(<ParticleSystem MaxParticles="3"/>)");
-    EXPECT_EQ(particles::load_particle_system(FilesystemString("fx/glow.particles"))->settings.max_particles, 3);
+    EXPECT_EQ(particles::load_particle_system(FilesystemString("fx/glow.particles"))
+                  ->settings.max_particles,
+              3);
     try {
         particles::load_particle_system(FilesystemString("fx/none.particles"));
         ADD_FAILURE() << "loaded";
@@ -130,7 +132,8 @@ TEST_F(ParticlesTest, RandomDrawsFollowTheFormulaAndTheComponentOrder) {
     const std::vector<int> n = draws_after_seed(4);
     // A range of 0..32767 hands the raw draws back: z first, then y, then x
     // (after the draw that sets the emitter's emission phase).
-    OneParticle one(R"(<StartOrigin Base="0,0,0" RandomMin="0,0,0" RandomMax="32767,32767,32767"/>)");
+    OneParticle one(
+        R"(<StartOrigin Base="0,0,0" RandomMin="0,0,0" RandomMax="32767,32767,32767"/>)");
     expect_near(one.p().position, {float(n[3]), float(n[2]), float(n[1])}, "origin");
 
     const std::vector<int> m = draws_after_seed(1);
@@ -190,7 +193,8 @@ TEST_F(ParticlesTest, SettingEventsRampFromTheStartAndInterpolateBetweenRelative
 }
 
 TEST_F(ParticlesTest, KeysWithTheSameTimeKeepTheLaterOneInTheFile) {
-    auto s = system(R"(<ParticleSystem><SizeEvent Time="1" Value="4,4"/><SizeEvent Time="0.5" Value="1,1"/>
+    auto s = system(
+        R"(<ParticleSystem><SizeEvent Time="1" Value="4,4"/><SizeEvent Time="0.5" Value="1,1"/>
         <SizeEvent Time="1.00000001" Value="8,8"/></ParticleSystem>)");
     const auto& keys = s->keys(EventType::size);
     ASSERT_EQ(keys.size(), 2u);
@@ -213,13 +217,15 @@ TEST_F(ParticlesTest, RateEventsAddTheirValueTimesTheStep) {
     expect_near(fly.p().position, {10, 0, 2}, "velocity");
 
     // Affected by rotation: the velocity turns by the angle taken as radians.
-    OneParticle turned(R"(<StartAngle Base="1.5707963"/><VelocityEvent Value="10,0,0" AffectedByRotation="true"/>)");
+    OneParticle turned(
+        R"(<StartAngle Base="1.5707963"/><VelocityEvent Value="10,0,0" AffectedByRotation="true"/>)");
     turned.age(1);
     expect_near(turned.p().position, {0, 10, 0}, "turned velocity");
 
     // Interpolated between relative keys: 0 -> 20 over 1 s, at 0.5 s the
     // step adds 10 x dt.
-    OneParticle speed(R"(<VelocityEvent Time="0" Value="0,0,0"/><VelocityEvent Time="1" Value="20,0,0"/>)");
+    OneParticle speed(
+        R"(<VelocityEvent Time="0" Value="0,0,0"/><VelocityEvent Time="1" Value="20,0,0"/>)");
     speed.age(0.5f);
     EXPECT_NEAR(speed.p().position.x, 5, kEps);
 }
@@ -264,7 +270,8 @@ TEST_F(ParticlesTest, ColourKeysClampTheirDrawAndSizeKeysCanDrawOnceForBothSides
 }
 
 TEST_F(ParticlesTest, FramesOfAGridOfExplicitRectanglesAndOfTheWholePicture) {
-    auto grid = system(R"(<ParticleSystem Texture="256x256" Frames="8" FrameSize="64,64" FrameDelay="0.1"/>)");
+    auto grid = system(
+        R"(<ParticleSystem Texture="256x256" Frames="8" FrameSize="64,64" FrameDelay="0.1"/>)");
     ASSERT_NE(grid->load_texture(*hardware_), nullptr);
     // Four columns: frame 5 is column 1 of row 1.
     EXPECT_EQ(grid->frame_uv(5), (particles::FrameRect{0.25f, 0.25f, 0.5f, 0.5f}));

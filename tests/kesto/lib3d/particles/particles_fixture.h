@@ -13,9 +13,8 @@
 #include "kesto/resource/resource.h"
 #include "test_support.h"
 
-#include <gtest/gtest.h>
-
 #include <cstdio>
+#include <gtest/gtest.h>
 #include <memory>
 #include <string>
 
@@ -33,7 +32,8 @@ public:
     explicit MadeUpPicture(const std::string& name) {
         auto slash = name.find_last_of('/');
         std::string base = name.substr(slash == std::string::npos ? 0 : slash + 1);
-        valid_ = std::sscanf(base.c_str(), "%dx%d", &w_, &h_) == 2 && name.find("missing") == std::string::npos;
+        valid_ = std::sscanf(base.c_str(), "%dx%d", &w_, &h_) == 2 &&
+                 name.find("missing") == std::string::npos;
     }
     bool is_ready() override { return true; }
     bool is_valid() const override { return valid_; }

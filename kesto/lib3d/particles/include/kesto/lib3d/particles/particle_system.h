@@ -194,7 +194,8 @@ std::shared_ptr<ParticleSystem> parse_particle_system(std::string_view bytes,
 
 // The place of the loading errors.
 inline constexpr const char* kLoadPlace = "kesto::lib3d::node::Emitter::OnAttribute";
-inline constexpr const char* kTexturePlace = "kesto::lib3d::particles::ParticleSystem::load_texture";
+inline constexpr const char* kTexturePlace =
+    "kesto::lib3d::particles::ParticleSystem::load_texture";
 
 // --- random numbers ----------------------------------------------------------
 inline constexpr int kRandomMax = 32767;

@@ -33,7 +33,8 @@ public:
     std::unique_ptr<Node> clone() const override;
     void accept(NodeVisitor& visitor) override;
     void render_to_list(hard::RenderList& list, const Node* camera) override;
-    bool OnAttribute(xml::Provider& provider, std::string_view name, std::string_view value) override;
+    bool OnAttribute(xml::Provider& provider, std::string_view name,
+                     std::string_view value) override;
     bool OnNode(xml::Provider& provider, std::string_view name) override;
     void OnSaveAttributes(xml::Saver& saver) override;
 
