@@ -98,5 +98,6 @@ void draw_shapes(Output& out);
 void draw_effects(Output& out);
 void draw_scenery(Output& out);
 void draw_interface(Output& out);
+void draw_particles(Output& out);
 
 } // namespace tarbell::content
