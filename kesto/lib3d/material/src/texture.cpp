@@ -129,8 +129,10 @@ hard::Texture* TextureRep::get_texture(hard::Hardware& hardware) {
         return nullptr;
     hard::Texture* texture = textures_.try_find_data(&hardware);
     if (!texture) {
-        auto made = hardware.create_texture(texture_width_, texture_height_, picture_->format,
+        auto made = hardware.create_texture(texture_width_, texture_height_,
+                                            texture_format(hardware, picture_->format),
                                             static_cast<int>(picture_->levels.size()));
+        made->set_has_alpha(has_alpha_);
         texture = &textures_.set_data(&hardware, std::move(made));
         fill(*texture);
     } else if (texture->contents_lost()) {
@@ -139,24 +141,95 @@ hard::Texture* TextureRep::get_texture(hard::Hardware& hardware) {
     return texture;
 }
 
+namespace {
+
+// Rows can be converted from these layouts only (see convert_row).
+bool convertible(pictureformat::Format format) { return format == 0 || format == 1 || format == 2 || format == 4; }
+
+// Half the size in each direction, each pixel the rounded mean of its 2x2
+// block (16-bit layouts take the block's first pixel). For a device that
+// cannot hold the picture's full size.
+pictureformat::Picture::Level halve(const pictureformat::Picture::Level& level, pictureformat::Format format) {
+    const int bpp = pictureformat::format_size(format);
+    pictureformat::Picture::Level out{std::max(1, level.width / 2), std::max(1, level.height / 2), {}};
+    out.rows.resize(static_cast<std::size_t>(out.width) * out.height * bpp);
+    const auto at = [&](int x, int y) {
+        x = std::min(x, level.width - 1);
+        y = std::min(y, level.height - 1);
+        return level.rows.data() + (static_cast<std::size_t>(y) * level.width + x) * bpp;
+    };
+    for (int y = 0; y < out.height; ++y)
+        for (int x = 0; x < out.width; ++x) {
+            std::uint8_t* target = out.rows.data() + (static_cast<std::size_t>(y) * out.width + x) * bpp;
+            const std::uint8_t *a = at(2 * x, 2 * y), *b = at(2 * x + 1, 2 * y), *c = at(2 * x, 2 * y + 1),
+                               *d = at(2 * x + 1, 2 * y + 1);
+            for (int i = 0; i < bpp; ++i)
+                target[i] = bpp == 2 ? a[i] : static_cast<std::uint8_t>((a[i] + b[i] + c[i] + d[i] + 2) >> 2);
+        }
+    return out;
+}
+
+} // namespace
+
+pictureformat::Format TextureRep::texture_format(const hard::Hardware& hardware, pictureformat::Format picture_format) {
+    const pictureformat::Format wanted = hardware.texture_format_for(picture_format);
+    return wanted == picture_format || (convertible(picture_format) && pictureformat::is_format(wanted))
+               ? wanted
+               : picture_format;
+}
+
+// Writes each level the device lets us lock, converted to the texture's
+// layout. The area beyond the picture (a power-of-two texture is larger)
+// repeats the picture's last column and row, so scaling and the smaller mip
+// levels never blend in anything that is not the picture's own edge. A level
+// that cannot be locked (the device keeps only smaller ones) passes a halved
+// copy of the picture on to the next.
 void TextureRep::fill(hard::Texture& texture) const {
-    const int bpp = pictureformat::format_size(picture_->format);
-    const int levels = std::min<int>(texture.levels(), static_cast<int>(picture_->levels.size()));
-    for (int l = 0; l < levels; ++l) {
-        const auto& level = picture_->levels[l];
+    const pictureformat::Format source_format = picture_->format, target_format = texture.format();
+    const int source_bpp = pictureformat::format_size(source_format);
+    const int bpp = pictureformat::format_size(target_format);
+    const int picture_levels = static_cast<int>(picture_->levels.size());
+    pictureformat::Picture::Level halved;
+    const pictureformat::Picture::Level* level = &picture_->levels[0];
+    for (int l = 0; l < texture.levels(); ++l) {
+        if (l > 0) {
+            if (l < picture_levels) {
+                level = &picture_->levels[l];
+            } else {
+                halved = halve(*level, source_format);
+                level = &halved;
+            }
+        }
         hard::LockedRect rect = texture.lock(l);
-        const int width = std::min(level.width, rect.width);
-        const int height = std::min(level.height, rect.height);
-        const std::size_t row_bytes = static_cast<std::size_t>(level.width) * bpp;
-        // Rows arrive bottom first and are stored in that order: texture row 0
-        // holds the picture's bottom row, so v grows upward with the picture and
-        // the padding of a power-of-two texture lies beyond the picture's top.
-        for (int y = 0; y < height; ++y) {
-            const std::uint8_t* source = level.rows.data() + static_cast<std::size_t>(y) * row_bytes;
-            std::memcpy(rect.bits + static_cast<std::size_t>(y) * rect.pitch, source,
-                        static_cast<std::size_t>(width) * bpp);
+        const bool written = rect.bits != nullptr && rect.width > 0 && rect.height > 0;
+        if (written) {
+            const int width = std::min(level->width, rect.width);
+            const int height = std::min(level->height, rect.height);
+            const std::size_t row_bytes = static_cast<std::size_t>(level->width) * source_bpp;
+            // Rows arrive bottom first and are stored in that order: texture
+            // row 0 holds the picture's bottom row, so v grows upward with the
+            // picture and the padding lies beyond the picture's top.
+            for (int y = 0; y < rect.height; ++y) {
+                std::uint8_t* target = rect.bits + static_cast<std::size_t>(y) * rect.pitch;
+                if (y >= height) {
+                    std::memcpy(target, target - rect.pitch, static_cast<std::size_t>(rect.width) * bpp);
+                    continue;
+                }
+                const std::uint8_t* source = level->rows.data() + static_cast<std::size_t>(y) * row_bytes;
+                if (target_format == source_format)
+                    std::memcpy(target, source, static_cast<std::size_t>(width) * bpp);
+                else
+                    pictureformat::convert_row(source_format, source, target_format, target,
+                                               static_cast<std::size_t>(width));
+                for (int x = width; x < rect.width; ++x)
+                    std::memcpy(target + static_cast<std::size_t>(x) * bpp,
+                                target + static_cast<std::size_t>(width - 1) * bpp, static_cast<std::size_t>(bpp));
+            }
         }
         texture.unlock(l);
+        // The device makes every smaller level from the last one written.
+        if (written && l + 1 >= picture_levels)
+            break;
     }
 }
 

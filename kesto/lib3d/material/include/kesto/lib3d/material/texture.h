@@ -82,6 +82,10 @@ public:
     // The place named by "pl is not valid".
     virtual const char* place() const = 0;
 
+    // The pixel format a texture of a picture format is made in on a
+    // hardware: the device's choice when the rows can be converted to it.
+    static int texture_format(const hard::Hardware& hardware, int picture_format);
+
 protected:
     TextureRep(FilesystemString name, Loading loading);
     // Made from a picture already decoded.
