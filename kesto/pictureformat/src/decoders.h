@@ -20,7 +20,7 @@ inline std::uint16_t le16(const std::uint8_t* p) {
     return std::uint16_t(p[0] | p[1] << 8);
 }
 
-// A size the decoders accept (positive, within max_side and max_pixels).
+// A size the decoders accept (positive, at most max_pixels in all).
 bool acceptable_size(std::int64_t width, std::int64_t height);
 // "W x H" plus why it is refused, for error texts.
 std::string size_problem(std::int64_t width, std::int64_t height);

@@ -86,7 +86,7 @@ private:
             return;
         }
         png_set_read_fn(png, &reader, read_bytes);
-        png_set_user_limits(png, max_side, max_side);
+        png_set_user_limits(png, max_pixels, max_pixels);
         png_read_info(png, info);
         const png_uint_32 w = png_get_image_width(png, info), h = png_get_image_height(png, info);
         if (!acceptable_size(w, h)) {

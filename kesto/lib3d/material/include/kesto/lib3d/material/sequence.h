@@ -50,6 +50,10 @@ struct SequenceDef {
     std::vector<FrameTimeDef> frame_times;
 };
 
+// The most frames one sequence may have; a longer range fails the load
+// (GluckBadResource naming the file).
+inline constexpr int max_sequence_frames = 4096;
+
 // Strict tables for the "Sequence" and "SpanSequence" elements.
 const xml::Fields<SequenceDef>& sequence_fields();
 const xml::Fields<SequenceDef>& span_sequence_fields();
