@@ -119,7 +119,7 @@ void Application::start_video_mode(const VideoModeHooks& hooks) {
         if (windowed && stored->mode.count("Fullscreen"))
             stored->mode["Fullscreen"] = kWindowedValue;
         for (const auto& device : devices.hardwares())
-            if (device->get_adapter_description() == stored->adapter && device->set_mode(stored->mode)) {
+            if (device->get_name() == stored->adapter && device->set_mode(stored->mode)) {
                 devices.set_current(device.get());
                 return;
             }

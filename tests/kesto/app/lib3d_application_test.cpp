@@ -60,7 +60,7 @@ TEST_F(Lib3dAppTest, StoredVideoModeIsUsedAndNoFullscreenForcesWindowed) {
     write_settings("1: Null device", "Yes");
     std::vector<std::string> forced;
     lib3d::VideoModeHooks hooks;
-    hooks.force_windowed = [&](lib3d::hard::Hardware& h) { forced.push_back(h.get_adapter_description()); };
+    hooks.force_windowed = [&](lib3d::hard::Hardware& h) { forced.push_back(h.get_name()); };
     hooks.default_mode = [](lib3d::hard::Hardware&) -> std::optional<lib3d::hard::Mode> {
         ADD_FAILURE() << "the stored mode should have started";
         return std::nullopt;
@@ -73,9 +73,12 @@ TEST_F(Lib3dAppTest, StoredVideoModeIsUsedAndNoFullscreenForcesWindowed) {
     EXPECT_FALSE(app->is_loading());
 }
 
+// The file names the device ("1: Null device"), not its adapter description
+// ("Null adapter"), which selects nothing.
 TEST_F(Lib3dAppTest, UnknownAdapterOrBrokenFileFallsBackToTheDefaultMode) {
     for (const char* content : {"<VideoSettings Adapter=\"2: Elsewhere\"/>", "<VideoSettings Adapter=",
-                                "<Other/>"}) {
+                                "<Other/>",
+                                "<VideoSettings Adapter=\"Null adapter\" ResolutionX=\"800\" ResolutionY=\"600\"/>"}) {
         SCOPED_TRACE(content);
         data_home.write("test/videosettings.ini", content);
         int defaults = 0;

@@ -51,6 +51,10 @@ public:
     // 6., 7.
     virtual std::string get_adapter_description() const = 0;
     virtual std::string get_driver_description() const = 0;
+    // The device's name: its number counted from 1, the kind of device and
+    // the adapter, for example "1: OpenGL on <renderer>". A stored video mode
+    // names its device by this, never by the description alone.
+    virtual std::string get_name() const = 0;
     // 8., 9.
     virtual void stop_mode() = 0;
     virtual bool is_mode_set() const = 0;

@@ -114,8 +114,9 @@ public:
     int get_height() const override { return size_.y; }
     void start_scene(RenderTarget* target) override;
     bool set_mode(const Mode& mode) override;
-    std::string get_adapter_description() const override { return "1: Null device"; }
-    std::string get_driver_description() const override { return "Null device"; }
+    std::string get_adapter_description() const override { return "Null adapter"; }
+    std::string get_driver_description() const override { return "Null driver"; }
+    std::string get_name() const override { return "1: Null device"; }
     void stop_mode() override { mode_set_ = false; }
     bool is_mode_set() const override { return mode_set_; }
     bool render(RenderList& list) override;

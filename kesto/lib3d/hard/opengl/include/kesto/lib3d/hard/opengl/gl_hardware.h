@@ -86,6 +86,7 @@ public:
     bool set_mode(const Mode& mode) override;
     std::string get_adapter_description() const override { return renderer_; }
     std::string get_driver_description() const override { return driver_; }
+    std::string get_name() const override { return name_; }
     void stop_mode() override;
     bool is_mode_set() const override { return mode_set_; }
     bool render(RenderList& list) override;
