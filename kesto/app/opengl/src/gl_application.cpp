@@ -6,6 +6,7 @@
 #include "kesto/platform/command_line.h"
 #include "kesto/platform/sdl/sdl_platform.h"
 #include "kesto/resource/filesystem_string.h"
+#include "kesto/resource/loader.h"
 
 #include <SDL.h>
 #include <epoxy/gl.h>
@@ -62,6 +63,8 @@ bool presents_wait_for_display(double mean_seconds_per_present, int refresh_rate
 detail::GlServices::GlServices(platform::sdl::SdlPlatform& platform, const GlOptions& options) {
     if (!logs::log_exists())
         made_log = std::make_unique<logs::LogCreator>();
+    if (!resource::ActiveMultithreaded::exists())
+        made_loader = std::make_unique<resource::ActiveMultithreaded>();
     if (!animate::Soul::registry_exists())
         made_souls = std::make_unique<animate::Soul::Creator>();
     if (!hard::Manager::exists()) {
@@ -102,6 +105,7 @@ detail::GlServices::~GlServices() {
         made_window.reset();
     }
     made_souls.reset();
+    made_loader.reset();
     made_log.reset();
 }
 

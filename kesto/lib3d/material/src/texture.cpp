@@ -8,6 +8,7 @@
 #include <cstring>
 #include <map>
 #include <thread>
+#include <type_traits>
 
 namespace kesto::lib3d::material {
 
@@ -34,11 +35,17 @@ PictureFactory& picture_factory() {
 // release frees.
 template <class T> class Cache {
 public:
-    template <class Make> std::shared_ptr<T> share(const FilesystemString& name, Make make) {
+    template <class Make>
+    std::shared_ptr<T> share(const FilesystemString& name, TextureRep::Loading loading, Make make) {
         auto it = entries_.find(name.str());
         if (it != entries_.end())
-            if (auto alive = it->second.lock())
+            if (auto alive = it->second.lock()) {
+                // Someone asked for it in the background; this caller wants it now.
+                if constexpr (std::is_base_of_v<TextureRep, T>)
+                    if (loading == TextureRep::Loading::sync)
+                        alive->finish_now();
                 return alive;
+            }
         std::shared_ptr<T> made = make();
         entries_[name.str()] = made;
         // Forget expired names now and then so the map does not grow without end.
@@ -56,7 +63,36 @@ void wait_until_ready(PictureSource& source) {
         std::this_thread::yield();
 }
 
+TextureRep::Loading g_default_loading = TextureRep::Loading::sync;
+
+// Reps loading in the background whose pictures are not decoded yet, in the
+// order they were asked for. A rep leaves when it is ready or destroyed.
+std::vector<TextureRep*>& pending_reps() {
+    static std::vector<TextureRep*> reps;
+    return reps;
+}
+
+void forget_pending(TextureRep* rep) { std::erase(pending_reps(), rep); }
+
 } // namespace
+
+TextureRep::Loading TextureRep::default_loading() { return g_default_loading; }
+void TextureRep::set_default_loading(Loading loading) { g_default_loading = loading; }
+
+int pending_texture_count() { return static_cast<int>(pending_reps().size()); }
+
+int finish_pending_textures(const std::function<bool()>& time_left) {
+    // A copy: polling a rep takes it off the list.
+    const std::vector<TextureRep*> waiting = pending_reps();
+    for (TextureRep* rep : waiting) {
+        if (!time_left())
+            break;
+        // A rep destroyed by an earlier one's poll is gone from the list.
+        if (std::find(pending_reps().begin(), pending_reps().end(), rep) != pending_reps().end())
+            rep->poll();
+    }
+    return static_cast<int>(waiting.size());
+}
 
 void set_picture_factory(PictureFactory factory) { picture_factory() = std::move(factory); }
 
@@ -83,14 +119,23 @@ TextureRep::TextureRep(FilesystemString name, pictureformat::Picture picture)
     accept(std::move(picture));
 }
 
-TextureRep::~TextureRep() = default;
+TextureRep::~TextureRep() { forget_pending(this); }
 
 void TextureRep::start_loading() {
     source_ = open_picture(name_);
     if (loading_ == Loading::sync) {
-        wait_until_ready(*source_);
-        poll();
+        finish_now();
+        return;
     }
+    if (!source_->is_ready() || !poll())
+        pending_reps().push_back(this);
+}
+
+void TextureRep::finish_now() {
+    if (picture_ || !source_)
+        return;
+    wait_until_ready(*source_);
+    poll();
 }
 
 bool TextureRep::poll() {
@@ -108,6 +153,7 @@ bool TextureRep::poll() {
     check_picture(picture);
     source_.reset();
     accept(std::move(picture));
+    forget_pending(this);
     return true;
 }
 
@@ -238,7 +284,7 @@ void TextureRep::fill(hard::Texture& texture) const {
 std::shared_ptr<TextureSimpleRep> TextureSimpleRep::share(const FilesystemString& name,
                                                           Loading loading) {
     static Cache<TextureSimpleRep> cache;
-    return cache.share(name, [&] {
+    return cache.share(name, loading, [&] {
         std::shared_ptr<TextureSimpleRep> rep(new TextureSimpleRep(name, loading));
         rep->start_loading();
         return rep;
@@ -256,7 +302,7 @@ std::shared_ptr<TextureSimpleRep> TextureSimpleRep::from_picture(FilesystemStrin
 std::shared_ptr<TextureSequenceFrameRep> TextureSequenceFrameRep::share(const FilesystemString& name,
                                                                         Loading loading) {
     static Cache<TextureSequenceFrameRep> cache;
-    return cache.share(name, [&] {
+    return cache.share(name, loading, [&] {
         std::shared_ptr<TextureSequenceFrameRep> rep(new TextureSequenceFrameRep(name, loading));
         rep->start_loading();
         return rep;
@@ -266,7 +312,7 @@ std::shared_ptr<TextureSequenceFrameRep> TextureSequenceFrameRep::share(const Fi
 std::shared_ptr<TextureSequenceFrames> TextureSequenceFrames::share(const FilesystemString& name,
                                                                     Loading loading) {
     static Cache<TextureSequenceFrames> cache;
-    return cache.share(name, [&] {
+    return cache.share(name, loading, [&] {
         std::shared_ptr<TextureSequenceFrames> rep(new TextureSequenceFrames(name, loading));
         rep->start_loading();
         return rep;
@@ -281,7 +327,7 @@ constexpr const char* reflection_place = "kesto::lib3d::material::TextureReflect
 
 std::shared_ptr<TextureReflectionRep> TextureReflectionRep::share(const FilesystemString& name) {
     static Cache<TextureReflectionRep> cache;
-    return cache.share(name, [&] { return std::make_shared<TextureReflectionRep>(name); });
+    return cache.share(name, TextureRep::Loading::sync, [&] { return std::make_shared<TextureReflectionRep>(name); });
 }
 
 TextureReflectionRep::TextureReflectionRep(FilesystemString name) : name_(std::move(name)) {

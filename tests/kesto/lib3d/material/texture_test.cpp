@@ -214,6 +214,35 @@ TEST_F(TextureTest, AsynchronousTextureBecomesReadyOnPoll) {
     EXPECT_TRUE(rep->is_ready());
 }
 
+// Reps loading in the background wait in the pending list until their
+// pictures are decoded; a sync caller of the same name waits for it.
+TEST_F(TextureTest, PendingTexturesAreFinishedWithinTheTimeGiven) {
+    auto& slow = pictures.add("pending/slow", 4, 4);
+    auto& quick = pictures.add("pending/quick", 4, 4);
+    *slow.ready = false;
+    *quick.ready = false;
+    auto a = TextureSimpleRep::share("pending/slow", TextureRep::Loading::async);
+    auto b = TextureSimpleRep::share("pending/quick", TextureRep::Loading::async);
+    EXPECT_EQ(material::pending_texture_count(), 2);
+    auto always = [] { return true; };
+    EXPECT_EQ(material::finish_pending_textures(always), 2);
+    *quick.ready = true;
+    EXPECT_EQ(material::finish_pending_textures([] { return false; }), 2); // no time: nothing done
+    EXPECT_EQ(material::finish_pending_textures(always), 2);
+    EXPECT_TRUE(b->is_ready());
+    EXPECT_EQ(material::pending_texture_count(), 1);
+    b.reset();
+    *slow.ready = true;
+    auto now = TextureSimpleRep::share("pending/slow", TextureRep::Loading::sync);
+    EXPECT_TRUE(now->is_ready());
+    EXPECT_EQ(material::pending_texture_count(), 0);
+    EXPECT_EQ(material::finish_pending_textures(always), 0);
+    // A rep dropped while waiting leaves the list.
+    pictures.add("pending/dropped", 4, 4).ready = std::make_shared<bool>(false);
+    TextureSimpleRep::share("pending/dropped", TextureRep::Loading::async).reset();
+    EXPECT_EQ(material::pending_texture_count(), 0);
+}
+
 TEST_F(TextureTest, DeviceLossRefillsOnNextUse) {
     pictures.add("loss/a", 4, 2, 2);
     auto rep = TextureSimpleRep::share("loss/a");

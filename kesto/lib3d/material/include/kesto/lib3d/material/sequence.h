@@ -74,7 +74,7 @@ public:
 
     // Builds the timeline and asks for the pictures.
     explicit FrameSequence(const SequenceDef& def,
-                           TextureRep::Loading loading = TextureRep::Loading::sync);
+                           TextureRep::Loading loading = TextureRep::default_loading());
 
     Atom name() const { return name_; }
     LoopType loop() const { return loop_; }
