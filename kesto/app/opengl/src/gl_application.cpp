@@ -1,5 +1,7 @@
 #include "kesto/app/opengl/gl_application.h"
 
+#include "kesto/app/opengl/settings_dialog.h"
+
 #include "kesto/lib3d/hard/opengl/gl_hardware.h"
 #include "kesto/lib3d/scene/camera.h"
 #include "kesto/logs/log.h"
@@ -135,6 +137,7 @@ hard::Mode gl_default_mode(ogl::GlHardware& device, const std::string& title, bo
 
 VideoModeHooks gl_hooks(const std::string& title, bool windowed) {
     VideoModeHooks hooks;
+    hooks.settings_dialog = [title] { run_settings_mode(title); };
     hooks.force_windowed = [](hard::Hardware& device) {
         if (auto* g = dynamic_cast<ogl::GlHardware*>(&device))
             g->attributes().set_attribute("Fullscreen", ogl::fullscreen_no);
