@@ -61,7 +61,7 @@ int Run(int argc, char** argv) {
         kesto::logs::install_crash_handler("Tarbell");
         kesto::resource::install_manager_factory(&kesto::resource::game_manager);
         if (argc > 1 && argv[1] == kTestCrashArgument)
-            CrashForTest();
+            kesto::logs::crash_for_test();
         SayWhatWeCanDo();
     } catch (const kesto::GluckBadResource& e) {
         std::fprintf(stderr, "%s\n", e.what());

@@ -13,9 +13,9 @@ void ParallelAnimation::Add(std::unique_ptr<BaseAnimation> step) {
 }
 
 const void* ParallelAnimation::Target() const {
-    if (has_node_)
-        return NodeAnimation::Target();
-    return children_.empty() ? nullptr : children_.front()->Target();
+    // Without a node of its own the group is filed under none, whatever its
+    // children animate.
+    return has_node_ ? NodeAnimation::Target() : nullptr;
 }
 
 void ParallelAnimation::Advance(float dt) {

@@ -1,10 +1,12 @@
 #include "kesto/app/lib3d_application.h"
 
 #include "kesto/gluck.h"
+#include "kesto/lib3d/material/texture.h"
 #include "kesto/lib3d/scene/camera.h"
 #include "kesto/logs/log.h"
 #include "kesto/platform/command_line.h"
 #include "kesto/resource/filesystem_string.h"
+#include "kesto/resource/loader.h"
 #include "kesto/resource/resource.h"
 #include "kesto/xml/stream_resource.h"
 
@@ -87,9 +89,18 @@ Application::Application(platform::Platform& platform, std::string title, std::s
                                          : std::nullopt) {
     start_video_mode(hooks);
     loading_ = false;
+    // Pictures come through the background loader when one runs; the
+    // textures still waiting for theirs are what the pending watch counts.
+    if (resource::ActiveMultithreaded::exists()) {
+        previous_loading_ = static_cast<int>(material::TextureRep::default_loading());
+        material::TextureRep::set_default_loading(material::TextureRep::Loading::async);
+    }
+    add_pending_finisher(material::finish_pending_textures);
 }
 
 Application::~Application() {
+    if (previous_loading_ >= 0)
+        material::TextureRep::set_default_loading(static_cast<material::TextureRep::Loading>(previous_loading_));
     // The cursor scene's nodes go before the services they may use.
     cursor_player_.reset();
     cursor_root_.clear_children();
@@ -119,7 +130,7 @@ void Application::start_video_mode(const VideoModeHooks& hooks) {
         if (windowed && stored->mode.count("Fullscreen"))
             stored->mode["Fullscreen"] = kWindowedValue;
         for (const auto& device : devices.hardwares())
-            if (device->get_adapter_description() == stored->adapter && device->set_mode(stored->mode)) {
+            if (device->get_name() == stored->adapter && device->set_mode(stored->mode)) {
                 devices.set_current(device.get());
                 return;
             }

@@ -271,4 +271,14 @@ bool install_crash_handler(std::string_view title) {
 
 void set_crash_answer(CrashAnswer answer) { g_answer.store(static_cast<int>(answer)); }
 
+// The pointer lives in a volatile variable, so the compiler must load it and
+// cannot prove the write goes nowhere; a plain null write is undefined
+// behaviour that an optimising build may drop altogether.
+[[gnu::noinline]] __attribute__((no_sanitize("undefined"))) void crash_for_test() {
+    int* volatile nowhere = nullptr;
+    *nowhere = 1;
+    std::raise(SIGSEGV);
+    __builtin_trap();
+}
+
 } // namespace kesto::logs

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -20,10 +21,32 @@ inline std::uint16_t le16(const std::uint8_t* p) {
     return std::uint16_t(p[0] | p[1] << 8);
 }
 
-// A size the decoders accept (positive, within max_side and max_pixels).
+// A size the decoders accept (positive, at most max_pixels in all).
 bool acceptable_size(std::int64_t width, std::int64_t height);
 // "W x H" plus why it is refused, for error texts.
 std::string size_problem(std::int64_t width, std::int64_t height);
+
+// The decoded pixels of a picture. Its bytes start undefined: the decoder
+// writes every one of them (or clears the buffer on failure), and zeroing
+// megabytes first would cost a good part of the decoding again.
+class PixelBuffer {
+public:
+    void allocate(std::size_t size) {
+        bytes_.reset(new std::uint8_t[size]);
+        size_ = size;
+    }
+    void clear() {
+        bytes_.reset();
+        size_ = 0;
+    }
+    std::uint8_t* data() { return bytes_.get(); }
+    const std::uint8_t* data() const { return bytes_.get(); }
+    std::size_t size() const { return size_; }
+
+private:
+    std::unique_ptr<std::uint8_t[]> bytes_;
+    std::size_t size_ = 0;
+};
 
 class LevelDecompressor : public Decompressor {
 public:

@@ -30,7 +30,9 @@ std::unique_ptr<Decompressor> make_decompressor(Kind kind, std::vector<std::uint
 namespace detail {
 
 bool acceptable_size(std::int64_t width, std::int64_t height) {
-    return width > 0 && height > 0 && width <= max_side && height <= max_side &&
+    // Only the total counts: a long strip (65535 x 1) is small, and the
+    // texture layer makes a picture the device cannot hold smaller.
+    return width > 0 && height > 0 && width <= max_pixels && height <= max_pixels &&
            width * height <= max_pixels;
 }
 
@@ -38,8 +40,7 @@ std::string size_problem(std::int64_t width, std::int64_t height) {
     std::string size = std::to_string(width) + " x " + std::to_string(height);
     if (width <= 0 || height <= 0)
         return "size " + size + " is empty";
-    return "size " + size + " is above the limit of " + std::to_string(max_side) +
-           " pixels a side and " + std::to_string(max_pixels) + " pixels in all";
+    return "size " + size + " is above the limit of " + std::to_string(max_pixels) + " pixels in all";
 }
 
 int LevelDecompressor::get_width(int level) const {

@@ -130,7 +130,7 @@ private:
         info.out_color_space = cmyk ? JCS_CMYK : JCS_RGB;
         jpeg_start_decompress(&info);
         const std::size_t w = info.output_width, h = info.output_height;
-        pixels_.assign(w * h * 3, 0);
+        pixels_.allocate(w * h * 3);
         if (cmyk)
             inks_.assign(w * 4, 0);
         while (info.output_scanline < info.output_height) {
@@ -170,7 +170,7 @@ private:
     }
 
     // Members rather than locals, so that they survive libjpeg's longjmp intact.
-    std::vector<std::uint8_t> pixels_;
+    PixelBuffer pixels_;
     std::vector<std::uint8_t> inks_;
 };
 

@@ -86,7 +86,7 @@ private:
             return;
         }
         png_set_read_fn(png, &reader, read_bytes);
-        png_set_user_limits(png, max_side, max_side);
+        png_set_user_limits(png, max_pixels, max_pixels);
         png_read_info(png, info);
         const png_uint_32 w = png_get_image_width(png, info), h = png_get_image_height(png, info);
         if (!acceptable_size(w, h)) {
@@ -105,15 +105,21 @@ private:
             png_set_strip_16(png);
         if (type == PNG_COLOR_TYPE_GRAY || type == PNG_COLOR_TYPE_GRAY_ALPHA)
             png_set_gray_to_rgb(png);
+        // Pictures with alpha end up as 4-byte textures in blue, green, red,
+        // alpha order: libpng writes that order as cheaply as its own, and
+        // the rows then go out without a swizzle.
+        const bool alpha = (type & PNG_COLOR_MASK_ALPHA) != 0 || png_get_valid(png, info, PNG_INFO_tRNS);
+        if (alpha)
+            png_set_bgr(png);
         png_set_interlace_handling(png);
         png_read_update_info(png, info);
         channels_ = png_get_channels(png, info);
-        if (channels_ != 3 && channels_ != 4)
+        if (channels_ != (alpha ? 4 : 3))
             png_error(png, "unexpected channel count after conversion");
         const std::size_t row = std::size_t(w) * std::size_t(channels_);
         if (png_get_rowbytes(png, info) != row)
             png_error(png, "unexpected row size after conversion");
-        pixels_.resize(row * h);
+        pixels_.allocate(row * h);
         rows_.resize(h);
         for (std::size_t y = 0; y < h; ++y)
             rows_[y] = pixels_.data() + (h - 1 - y) * row; // bottom row first in memory
@@ -123,12 +129,12 @@ private:
         rows_.clear();
         rows_.shrink_to_fit();
         levels_.push_back(Level{.width = int(w), .height = int(h),
-                                .layout = channels_ == 4 ? 1 : 2, .first = pixels_.data(),
+                                .layout = channels_ == 4 ? 0 : 2, .first = pixels_.data(),
                                 .stride = std::ptrdiff_t(row)});
     }
 
     // Members rather than locals, so that they survive libpng's longjmp intact.
-    std::vector<std::uint8_t> pixels_;
+    PixelBuffer pixels_;
     std::vector<png_bytep> rows_;
     int channels_ = 0;
 };

@@ -7,6 +7,7 @@
 
 #include <libxml/xmlreader.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
 #include <string>
@@ -50,6 +51,7 @@ public:
     std::size_t tell() const override { return position_; }
     void seek(std::size_t position) override { position_ = std::min(position, bytes_.size()); }
     const std::string& name() const override { return name_; }
+    std::string_view bytes() const { return bytes_; }
 
 private:
     std::string_view bytes_;
@@ -59,17 +61,22 @@ private:
 
 } // namespace
 
-// The libxml2 text reader over one resource stream. libxml2 pulls bytes
-// through the input callback as it needs them; the stream stays ours.
+// The libxml2 text reader over one resource stream. libxml2 reads fastest
+// from one block of memory (no input buffer of its own to fill and shift),
+// so the bytes are handed over whole: borrowed where they already lie in
+// memory, else read out of the stream first, as every resource is read
+// whole anyway.
 class LibxmlResourceReader {
 public:
     explicit LibxmlResourceReader(resource::Resource& stream) {
         detail::init_libxml();
+        const std::string_view bytes = whole(stream);
         // Recovery keeps going past small faults. Network access is refused:
         // a data file has no business fetching a DTD or an entity from a
         // remote host.
-        reader_ = xmlReaderForIO(&LibxmlResourceReader::pull, nullptr, &stream, nullptr, nullptr,
-                                 XML_PARSE_RECOVER | XML_PARSE_NONET);
+        if (bytes.size() <= std::size_t(INT_MAX))
+            reader_ = xmlReaderForMemory(bytes.data(), int(bytes.size()), nullptr, nullptr,
+                                         XML_PARSE_RECOVER | XML_PARSE_NONET | XML_PARSE_NOBLANKS | XML_PARSE_COMPACT);
         if (reader_ == nullptr)
             throw Gluck("kesto::xml::LibxmlResourceReader::LibxmlResourceReader",
                         "Failed to create libxml reader");
@@ -81,14 +88,34 @@ public:
     xmlTextReaderPtr get() const { return reader_; }
 
 private:
-    static int pull(void* context, char* buffer, int length) {
-        if (length <= 0)
-            return 0;
-        auto* stream = static_cast<resource::Resource*>(context);
-        std::size_t n = stream->read(buffer, std::size_t(length));
-        return int(std::min<std::size_t>(n, std::size_t(length)));
+    // The stream's remaining bytes, consumed.
+    std::string_view whole(resource::Resource& stream) {
+        std::string_view in_memory;
+        if (auto* borrowed = dynamic_cast<BorrowedBytes*>(&stream))
+            in_memory = borrowed->bytes();
+        else if (auto* memory = dynamic_cast<resource::MemoryResource*>(&stream))
+            in_memory = {reinterpret_cast<const char*>(memory->bytes().data()), memory->bytes().size()};
+        if (in_memory.data() != nullptr || dynamic_cast<BorrowedBytes*>(&stream)) {
+            const std::size_t at = std::min(stream.tell(), in_memory.size());
+            stream.seek(in_memory.size());
+            return in_memory.substr(at);
+        }
+        const std::size_t expected = stream.get_size() > stream.tell() ? stream.get_size() - stream.tell() : 0;
+        copy_.resize(std::max<std::size_t>(expected, 4096));
+        std::size_t used = 0;
+        for (;;) {
+            if (used == copy_.size())
+                copy_.resize(copy_.size() * 2);
+            const std::size_t n = stream.read(copy_.data() + used, copy_.size() - used);
+            if (n == 0)
+                break;
+            used += n;
+        }
+        copy_.resize(used);
+        return copy_;
     }
 
+    std::string copy_; // the bytes of a stream that does not lie in memory
     xmlTextReaderPtr reader_ = nullptr;
 };
 

@@ -69,6 +69,24 @@ TEST_F(PlayerTest, SameGroupOnTheSameTargetReplacesWithoutCallback) {
     EXPECT_EQ(player.TargetCount(), 0u);
 }
 
+// Groups without a node share the key "none": the same group name replaces
+// the one before, whatever nodes their children move.
+TEST_F(PlayerTest, NodelessGroupsAreFiledUnderNone) {
+    Node root;
+    Node* dot1 = new Node(Atom("dot1"), &root);
+    Node* dot2 = new Node(Atom("dot2"), &root);
+    auto first = std::make_unique<ParallelAnimation>(nullptr, std::make_unique<MoveAnimation>(dot1, 1.0f, Vector3f{1, 0, 0}));
+    EXPECT_EQ(first->Target(), nullptr);
+    player.Play("Pop", std::move(first));
+    player.Play("Pop", std::make_unique<ParallelAnimation>(
+                           nullptr, std::make_unique<MoveAnimation>(dot2, 1.0f, Vector3f{2, 0, 0})));
+    EXPECT_EQ(player.StepCount(), 1u);
+    EXPECT_EQ(player.TargetCount(), 1u);
+    player.Advance(1.0f);
+    EXPECT_EQ(dot1->get_position(), (Vector3f{}));
+    EXPECT_EQ(dot2->get_position(), (Vector3f{2, 0, 0}));
+}
+
 TEST_F(PlayerTest, EveryStepAdvancesBeforeAnyCallbackAndStartsOnce) {
     player.Play("x", step(&a, 0.5f, "a"));
     player.Play("y", step(&a, 1.0f, "a2"));

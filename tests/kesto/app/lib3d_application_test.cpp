@@ -5,7 +5,10 @@
 #include "kesto/gluck.h"
 #include "kesto/input/hard/window.h"
 #include "kesto/lib3d/hard/null/null_hardware.h"
+#include "kesto/lib3d/material/texture.h"
+#include "kesto/pictureformat/picture.h"
 #include "kesto/lib3d/scene/node_types.h"
+#include "kesto/resource/loader.h"
 #include "kesto/resource/resource.h"
 
 #include <gtest/gtest.h>
@@ -60,7 +63,7 @@ TEST_F(Lib3dAppTest, StoredVideoModeIsUsedAndNoFullscreenForcesWindowed) {
     write_settings("1: Null device", "Yes");
     std::vector<std::string> forced;
     lib3d::VideoModeHooks hooks;
-    hooks.force_windowed = [&](lib3d::hard::Hardware& h) { forced.push_back(h.get_adapter_description()); };
+    hooks.force_windowed = [&](lib3d::hard::Hardware& h) { forced.push_back(h.get_name()); };
     hooks.default_mode = [](lib3d::hard::Hardware&) -> std::optional<lib3d::hard::Mode> {
         ADD_FAILURE() << "the stored mode should have started";
         return std::nullopt;
@@ -73,9 +76,12 @@ TEST_F(Lib3dAppTest, StoredVideoModeIsUsedAndNoFullscreenForcesWindowed) {
     EXPECT_FALSE(app->is_loading());
 }
 
+// The file names the device ("1: Null device"), not its adapter description
+// ("Null adapter"), which selects nothing.
 TEST_F(Lib3dAppTest, UnknownAdapterOrBrokenFileFallsBackToTheDefaultMode) {
     for (const char* content : {"<VideoSettings Adapter=\"2: Elsewhere\"/>", "<VideoSettings Adapter=",
-                                "<Other/>"}) {
+                                "<Other/>",
+                                "<VideoSettings Adapter=\"Null adapter\" ResolutionX=\"800\" ResolutionY=\"600\"/>"}) {
         SCOPED_TRACE(content);
         data_home.write("test/videosettings.ini", content);
         int defaults = 0;
@@ -134,6 +140,55 @@ TEST_F(Lib3dAppTest, LoadingStateAfterASecondOfPendingResources) {
                                                     "finished"}));
     EXPECT_EQ(fake.sleeps, (std::vector<int>{20, 20, 20, 20, 20, 20}));
     EXPECT_EQ(app->largest_pending(), 0);
+}
+
+// A picture whose files arrive when the test says so.
+struct SlowPicture : lib3d::material::PictureSource {
+    explicit SlowPicture(const bool& arrived) : arrived(arrived) {}
+    bool is_ready() override { return arrived; }
+    bool is_valid() const override { return true; }
+    pictureformat::Picture take_picture() override {
+        pictureformat::Picture p;
+        p.levels.push_back({2, 2, std::vector<std::uint8_t>(16, 0x80)});
+        return p;
+    }
+    const bool& arrived;
+};
+
+// With a background loader running, textures wait for their pictures and
+// the watch counts them: a second of waiting enters the loading state.
+TEST_F(Lib3dAppTest, TexturesLoadingInTheBackgroundFeedThePendingWatch) {
+    using lib3d::material::TextureRep;
+    bool arrived = false;
+    lib3d::material::set_picture_factory([&](const FilesystemString&) {
+        return std::unique_ptr<lib3d::material::PictureSource>(new SlowPicture(arrived));
+    });
+    std::shared_ptr<lib3d::material::TextureSimpleRep> rep;
+    {
+        resource::ActiveMultithreaded loader;
+        auto app = make();
+        EXPECT_EQ(TextureRep::default_loading(), TextureRep::Loading::async);
+        rep = lib3d::material::TextureSimpleRep::share("slow/picture");
+        EXPECT_FALSE(rep->is_ready());
+        for (int frame = 0; frame < 5; ++frame) {
+            fake.now += 300'000;
+            app->Update(0.3);
+        }
+        EXPECT_TRUE(app->is_loading());
+        EXPECT_EQ(app->largest_pending(), 1);
+        arrived = true;
+        fake.now += 300'000;
+        app->Update(0.3); // decoded now; it was waiting when the frame began
+        EXPECT_TRUE(rep->is_ready());
+        fake.now += 300'000;
+        app->Update(0.3);
+        EXPECT_FALSE(app->is_loading());
+        EXPECT_EQ(app->calls.front(), "started");
+        EXPECT_EQ(app->calls.back(), "finished");
+    }
+    EXPECT_EQ(TextureRep::default_loading(), TextureRep::Loading::sync);
+    EXPECT_EQ(lib3d::material::pending_texture_count(), 0);
+    lib3d::material::set_picture_factory({});
 }
 
 TEST_F(Lib3dAppTest, ShortPendingPeriodsNeverEnterTheLoadingState) {

@@ -88,17 +88,15 @@ enum class Fault { NullWrite, Abort, UncaughtException, StackOverflow };
 
 volatile bool g_keep_going = true;
 
-[[gnu::noinline]] __attribute__((no_sanitize("undefined"))) void write_through_null() {
-    volatile int* nowhere = nullptr;
-    *nowhere = 1;
-}
-
 [[gnu::noinline]] int recurse(int depth) {
     volatile char frame[512];
     frame[0] = static_cast<char>(depth);
-    if (g_keep_going)
-        return recurse(depth + 1) + frame[0];
-    return frame[0];
+    if (!g_keep_going)
+        return frame[0];
+    // The frame is read after the call, so no optimiser can turn the
+    // recursion into a loop.
+    frame[1] = static_cast<char>(recurse(depth + 1));
+    return frame[0] + frame[1];
 }
 
 // On a thread of its own, where nothing catches it: std::terminate, then
@@ -110,8 +108,7 @@ void throw_uncaught() {
 void commit(Fault fault) {
     switch (fault) {
     case Fault::NullWrite:
-        write_through_null();
-        break;
+        kesto::logs::crash_for_test();
     case Fault::Abort:
         std::abort();
     case Fault::UncaughtException:
@@ -239,9 +236,11 @@ TEST_P(CrashHandlerFault, WritesAMinidumpAndEndsWithStatus255) {
 
 INSTANTIATE_TEST_SUITE_P(Faults, CrashHandlerFault,
                          ::testing::Values(
-                             FaultCase{Fault::NullWrite, SIGSEGV, "NullWrite", "write_through_null"},
-                             // Frames inside the C library: gdb must find the libraries.
-                             FaultCase{Fault::Abort, SIGABRT, "Abort", "commit"},
+                             // Frames that no optimiser can fold away: a function of
+                             // another library, a recursive one, and frames inside the
+                             // C and C++ libraries, which gdb must find.
+                             FaultCase{Fault::NullWrite, SIGSEGV, "NullWrite", "crash_for_test"},
+                             FaultCase{Fault::Abort, SIGABRT, "Abort", "abort"},
                              FaultCase{Fault::UncaughtException, SIGABRT, "UncaughtException", "terminate"},
                              FaultCase{Fault::StackOverflow, SIGSEGV, "StackOverflow", "recurse"}),
                          [](const auto& info) { return std::string(info.param.name); });

@@ -256,6 +256,23 @@ TEST(Gif, LzwDecodesLargePicturesAndInterlacing) {
     }
 }
 
+// Only the number of pixels is limited, not either side alone.
+TEST(Gif, LongStripsLoadWhenSmallInTotal) {
+    const std::vector<std::array<std::uint8_t, 3>> palette = {{10, 20, 30}, {40, 50, 60}};
+    for (auto [w, h] : {std::pair{65535, 1}, std::pair{1, 65535}}) {
+        SCOPED_TRACE(testing::Message() << w << " x " << h);
+        std::vector<std::uint8_t> indices(std::size_t(w) * std::size_t(h));
+        indices.back() = 1;
+        auto d = make(pf::Kind::gif, gif(w, h, palette, indices));
+        ASSERT_EQ(d->get_levels(), 1) << d->error();
+        EXPECT_EQ(d->get_width(0), w);
+        EXPECT_EQ(d->get_height(0), h);
+        const Image got = decode_level(*d, 0);
+        EXPECT_EQ(got.at(0, 0), (Rgba{10, 20, 30, 255}));
+        EXPECT_EQ(got.at(w - 1, h - 1), (Rgba{40, 50, 60, 255}));
+    }
+}
+
 TEST(Gif, BadFilesSayWhere) {
     const std::vector<std::array<std::uint8_t, 3>> palette = {{1, 2, 3}, {4, 5, 6}};
     std::vector<std::uint8_t> indices(64 * 64);

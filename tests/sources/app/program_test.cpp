@@ -128,7 +128,7 @@ TEST_F(Program, CrashWritesAMinidumpThatGdbOpens) {
         GTEST_SKIP() << "gdb is not installed; the backtrace check is skipped";
     const std::string bt = tarbell::test::gdb_backtrace(TARBELL_PROGRAM, minis[0]);
     EXPECT_NE(bt.find("#0 "), std::string::npos) << bt;
-    EXPECT_NE(bt.find("CrashForTest"), std::string::npos) << bt;
+    EXPECT_NE(bt.find("crash_for_test"), std::string::npos) << bt;
     EXPECT_NE(bt.find("main"), std::string::npos) << bt;
 }
 

@@ -21,7 +21,7 @@ public:
     }
 
     void Add(std::unique_ptr<BaseAnimation> step);
-    // The node when there is one, else the first child's target.
+    // The node when there is one, else none (nullptr).
     const void* Target() const override;
     void Advance(float dt) override;
     bool IsFinished() const override;

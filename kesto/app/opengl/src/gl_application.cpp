@@ -1,11 +1,14 @@
 #include "kesto/app/opengl/gl_application.h"
 
+#include "kesto/app/opengl/settings_dialog.h"
+
 #include "kesto/lib3d/hard/opengl/gl_hardware.h"
 #include "kesto/lib3d/scene/camera.h"
 #include "kesto/logs/log.h"
 #include "kesto/platform/command_line.h"
 #include "kesto/platform/sdl/sdl_platform.h"
 #include "kesto/resource/filesystem_string.h"
+#include "kesto/resource/loader.h"
 
 #include <SDL.h>
 #include <epoxy/gl.h>
@@ -62,6 +65,8 @@ bool presents_wait_for_display(double mean_seconds_per_present, int refresh_rate
 detail::GlServices::GlServices(platform::sdl::SdlPlatform& platform, const GlOptions& options) {
     if (!logs::log_exists())
         made_log = std::make_unique<logs::LogCreator>();
+    if (!resource::ActiveMultithreaded::exists())
+        made_loader = std::make_unique<resource::ActiveMultithreaded>();
     if (!animate::Soul::registry_exists())
         made_souls = std::make_unique<animate::Soul::Creator>();
     if (!hard::Manager::exists()) {
@@ -102,6 +107,7 @@ detail::GlServices::~GlServices() {
         made_window.reset();
     }
     made_souls.reset();
+    made_loader.reset();
     made_log.reset();
 }
 
@@ -131,6 +137,7 @@ hard::Mode gl_default_mode(ogl::GlHardware& device, const std::string& title, bo
 
 VideoModeHooks gl_hooks(const std::string& title, bool windowed) {
     VideoModeHooks hooks;
+    hooks.settings_dialog = [title] { run_settings_mode(title); };
     hooks.force_windowed = [](hard::Hardware& device) {
         if (auto* g = dynamic_cast<ogl::GlHardware*>(&device))
             g->attributes().set_attribute("Fullscreen", ogl::fullscreen_no);

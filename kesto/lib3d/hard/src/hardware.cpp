@@ -24,7 +24,6 @@ std::uint32_t VertexBuffer::next_id() {
     return ++counter;
 }
 
-bool Texture::has_alpha() const { return format_ == 0 || format_ == 1 || format_ == 7; }
 
 // ---- hardware --------------------------------------------------------------
 

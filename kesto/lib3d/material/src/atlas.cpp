@@ -1,6 +1,7 @@
 #include "kesto/lib3d/material/atlas.h"
 
 #include "kesto/gluck.h"
+#include "kesto/logs/log.h"
 #include "kesto/xml/fields.h"
 #include "kesto/xml/stream_resource.h"
 
@@ -23,11 +24,16 @@ const Fields<AtlasFrame>& frame_fields() {
             .attribute("Rect", &AtlasFrame::rect)
             .on_end([](AtlasFrame& f, xml::Provider& provider) {
                 // A frame without area can never be drawn and would divide
-                // by zero in whoever scales to it.
-                if (f.rect.width <= 0 || f.rect.height <= 0)
-                    throw GluckBadResource("kesto::lib3d::material::AtlasDefinition::OnNode",
-                                           "Atlas width and height should be greater then 0",
-                                           provider.resource_name());
+                // by zero in whoever scales to it. A plain Gluck (its exit
+                // status and text at the process entry); the log names the
+                // file and the frame.
+                if (f.rect.width <= 0 || f.rect.height <= 0) {
+                    logs::log_if_exists("Atlas " + provider.resource_name() + ": frame \"" + f.name.str() +
+                                        "\" is " + std::to_string(f.rect.width) + " x " +
+                                        std::to_string(f.rect.height) + " pixels\n");
+                    throw Gluck("kesto::lib3d::material::AtlasDefinition::OnNode",
+                                "Atlas width and height should be greater then 0");
+                }
                 return true;
             });
     return table;

@@ -1,6 +1,10 @@
 #include "kesto/lib3d/material/sequence.h"
 
+#include "kesto/gluck.h"
+
 #include <cmath>
+#include <cstdint>
+#include <cstdlib>
 #include <cstdio>
 
 namespace kesto::lib3d::material {
@@ -39,10 +43,24 @@ Fields<SequenceDef> common_fields(bool span) {
         .attribute("LoopDelay", &SequenceDef::loop_delay)
         .attribute("AllInOne", &SequenceDef::all_in_one)
         .children("Frame", &SequenceDef::frame_times, frame_time_fields())
-        .on_end([span](SequenceDef& d, xml::Provider&) {
+        .on_end([span](SequenceDef& d, xml::Provider& provider) {
             d.span = span;
             // A span cut into no columns has no frames to show.
-            return !span || d.frames_in_file > 0;
+            if (span && d.frames_in_file <= 0)
+                return false;
+            // Every frame is a texture (or a column of one) and an entry of
+            // the timeline: a range of millions is a broken file, not an
+            // animation.
+            const std::int64_t count = span && d.frame_start == d.frame_end
+                                           ? std::int64_t{d.frames_in_file}
+                                           : std::abs(std::int64_t{d.frame_end} - d.frame_start) + 1;
+            if (count > max_sequence_frames)
+                throw GluckBadResource("kesto::lib3d::material::FrameSequence::load",
+                                       "Sequence \"" + std::string(d.name.str()) + "\" has " +
+                                           std::to_string(count) + " frames, more than " +
+                                           std::to_string(max_sequence_frames),
+                                       provider.resource_name());
+            return true;
         });
     return table;
 }

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <map>
 #include <thread>
+#include <type_traits>
 
 namespace kesto::lib3d::material {
 
@@ -34,11 +35,17 @@ PictureFactory& picture_factory() {
 // release frees.
 template <class T> class Cache {
 public:
-    template <class Make> std::shared_ptr<T> share(const FilesystemString& name, Make make) {
+    template <class Make>
+    std::shared_ptr<T> share(const FilesystemString& name, TextureRep::Loading loading, Make make) {
         auto it = entries_.find(name.str());
         if (it != entries_.end())
-            if (auto alive = it->second.lock())
+            if (auto alive = it->second.lock()) {
+                // Someone asked for it in the background; this caller wants it now.
+                if constexpr (std::is_base_of_v<TextureRep, T>)
+                    if (loading == TextureRep::Loading::sync)
+                        alive->finish_now();
                 return alive;
+            }
         std::shared_ptr<T> made = make();
         entries_[name.str()] = made;
         // Forget expired names now and then so the map does not grow without end.
@@ -56,7 +63,36 @@ void wait_until_ready(PictureSource& source) {
         std::this_thread::yield();
 }
 
+TextureRep::Loading g_default_loading = TextureRep::Loading::sync;
+
+// Reps loading in the background whose pictures are not decoded yet, in the
+// order they were asked for. A rep leaves when it is ready or destroyed.
+std::vector<TextureRep*>& pending_reps() {
+    static std::vector<TextureRep*> reps;
+    return reps;
+}
+
+void forget_pending(TextureRep* rep) { std::erase(pending_reps(), rep); }
+
 } // namespace
+
+TextureRep::Loading TextureRep::default_loading() { return g_default_loading; }
+void TextureRep::set_default_loading(Loading loading) { g_default_loading = loading; }
+
+int pending_texture_count() { return static_cast<int>(pending_reps().size()); }
+
+int finish_pending_textures(const std::function<bool()>& time_left) {
+    // A copy: polling a rep takes it off the list.
+    const std::vector<TextureRep*> waiting = pending_reps();
+    for (TextureRep* rep : waiting) {
+        if (!time_left())
+            break;
+        // A rep destroyed by an earlier one's poll is gone from the list.
+        if (std::find(pending_reps().begin(), pending_reps().end(), rep) != pending_reps().end())
+            rep->poll();
+    }
+    return static_cast<int>(waiting.size());
+}
 
 void set_picture_factory(PictureFactory factory) { picture_factory() = std::move(factory); }
 
@@ -83,14 +119,23 @@ TextureRep::TextureRep(FilesystemString name, pictureformat::Picture picture)
     accept(std::move(picture));
 }
 
-TextureRep::~TextureRep() = default;
+TextureRep::~TextureRep() { forget_pending(this); }
 
 void TextureRep::start_loading() {
     source_ = open_picture(name_);
     if (loading_ == Loading::sync) {
-        wait_until_ready(*source_);
-        poll();
+        finish_now();
+        return;
     }
+    if (!source_->is_ready() || !poll())
+        pending_reps().push_back(this);
+}
+
+void TextureRep::finish_now() {
+    if (picture_ || !source_)
+        return;
+    wait_until_ready(*source_);
+    poll();
 }
 
 bool TextureRep::poll() {
@@ -108,6 +153,7 @@ bool TextureRep::poll() {
     check_picture(picture);
     source_.reset();
     accept(std::move(picture));
+    forget_pending(this);
     return true;
 }
 
@@ -129,8 +175,10 @@ hard::Texture* TextureRep::get_texture(hard::Hardware& hardware) {
         return nullptr;
     hard::Texture* texture = textures_.try_find_data(&hardware);
     if (!texture) {
-        auto made = hardware.create_texture(texture_width_, texture_height_, picture_->format,
+        auto made = hardware.create_texture(texture_width_, texture_height_,
+                                            texture_format(hardware, picture_->format),
                                             static_cast<int>(picture_->levels.size()));
+        made->set_has_alpha(has_alpha_);
         texture = &textures_.set_data(&hardware, std::move(made));
         fill(*texture);
     } else if (texture->contents_lost()) {
@@ -139,24 +187,95 @@ hard::Texture* TextureRep::get_texture(hard::Hardware& hardware) {
     return texture;
 }
 
+namespace {
+
+// Rows can be converted from these layouts only (see convert_row).
+bool convertible(pictureformat::Format format) { return format == 0 || format == 1 || format == 2 || format == 4; }
+
+// Half the size in each direction, each pixel the rounded mean of its 2x2
+// block (16-bit layouts take the block's first pixel). For a device that
+// cannot hold the picture's full size.
+pictureformat::Picture::Level halve(const pictureformat::Picture::Level& level, pictureformat::Format format) {
+    const int bpp = pictureformat::format_size(format);
+    pictureformat::Picture::Level out{std::max(1, level.width / 2), std::max(1, level.height / 2), {}};
+    out.rows.resize(static_cast<std::size_t>(out.width) * out.height * bpp);
+    const auto at = [&](int x, int y) {
+        x = std::min(x, level.width - 1);
+        y = std::min(y, level.height - 1);
+        return level.rows.data() + (static_cast<std::size_t>(y) * level.width + x) * bpp;
+    };
+    for (int y = 0; y < out.height; ++y)
+        for (int x = 0; x < out.width; ++x) {
+            std::uint8_t* target = out.rows.data() + (static_cast<std::size_t>(y) * out.width + x) * bpp;
+            const std::uint8_t *a = at(2 * x, 2 * y), *b = at(2 * x + 1, 2 * y), *c = at(2 * x, 2 * y + 1),
+                               *d = at(2 * x + 1, 2 * y + 1);
+            for (int i = 0; i < bpp; ++i)
+                target[i] = bpp == 2 ? a[i] : static_cast<std::uint8_t>((a[i] + b[i] + c[i] + d[i] + 2) >> 2);
+        }
+    return out;
+}
+
+} // namespace
+
+pictureformat::Format TextureRep::texture_format(const hard::Hardware& hardware, pictureformat::Format picture_format) {
+    const pictureformat::Format wanted = hardware.texture_format_for(picture_format);
+    return wanted == picture_format || (convertible(picture_format) && pictureformat::is_format(wanted))
+               ? wanted
+               : picture_format;
+}
+
+// Writes each level the device lets us lock, converted to the texture's
+// layout. The area beyond the picture (a power-of-two texture is larger)
+// repeats the picture's last column and row, so scaling and the smaller mip
+// levels never blend in anything that is not the picture's own edge. A level
+// that cannot be locked (the device keeps only smaller ones) passes a halved
+// copy of the picture on to the next.
 void TextureRep::fill(hard::Texture& texture) const {
-    const int bpp = pictureformat::format_size(picture_->format);
-    const int levels = std::min<int>(texture.levels(), static_cast<int>(picture_->levels.size()));
-    for (int l = 0; l < levels; ++l) {
-        const auto& level = picture_->levels[l];
+    const pictureformat::Format source_format = picture_->format, target_format = texture.format();
+    const int source_bpp = pictureformat::format_size(source_format);
+    const int bpp = pictureformat::format_size(target_format);
+    const int picture_levels = static_cast<int>(picture_->levels.size());
+    pictureformat::Picture::Level halved;
+    const pictureformat::Picture::Level* level = &picture_->levels[0];
+    for (int l = 0; l < texture.levels(); ++l) {
+        if (l > 0) {
+            if (l < picture_levels) {
+                level = &picture_->levels[l];
+            } else {
+                halved = halve(*level, source_format);
+                level = &halved;
+            }
+        }
         hard::LockedRect rect = texture.lock(l);
-        const int width = std::min(level.width, rect.width);
-        const int height = std::min(level.height, rect.height);
-        const std::size_t row_bytes = static_cast<std::size_t>(level.width) * bpp;
-        // Rows arrive bottom first and are stored in that order: texture row 0
-        // holds the picture's bottom row, so v grows upward with the picture and
-        // the padding of a power-of-two texture lies beyond the picture's top.
-        for (int y = 0; y < height; ++y) {
-            const std::uint8_t* source = level.rows.data() + static_cast<std::size_t>(y) * row_bytes;
-            std::memcpy(rect.bits + static_cast<std::size_t>(y) * rect.pitch, source,
-                        static_cast<std::size_t>(width) * bpp);
+        const bool written = rect.bits != nullptr && rect.width > 0 && rect.height > 0;
+        if (written) {
+            const int width = std::min(level->width, rect.width);
+            const int height = std::min(level->height, rect.height);
+            const std::size_t row_bytes = static_cast<std::size_t>(level->width) * source_bpp;
+            // Rows arrive bottom first and are stored in that order: texture
+            // row 0 holds the picture's bottom row, so v grows upward with the
+            // picture and the padding lies beyond the picture's top.
+            for (int y = 0; y < rect.height; ++y) {
+                std::uint8_t* target = rect.bits + static_cast<std::size_t>(y) * rect.pitch;
+                if (y >= height) {
+                    std::memcpy(target, target - rect.pitch, static_cast<std::size_t>(rect.width) * bpp);
+                    continue;
+                }
+                const std::uint8_t* source = level->rows.data() + static_cast<std::size_t>(y) * row_bytes;
+                if (target_format == source_format)
+                    std::memcpy(target, source, static_cast<std::size_t>(width) * bpp);
+                else
+                    pictureformat::convert_row(source_format, source, target_format, target,
+                                               static_cast<std::size_t>(width));
+                for (int x = width; x < rect.width; ++x)
+                    std::memcpy(target + static_cast<std::size_t>(x) * bpp,
+                                target + static_cast<std::size_t>(width - 1) * bpp, static_cast<std::size_t>(bpp));
+            }
         }
         texture.unlock(l);
+        // The device makes every smaller level from the last one written.
+        if (written && l + 1 >= picture_levels)
+            break;
     }
 }
 
@@ -165,7 +284,7 @@ void TextureRep::fill(hard::Texture& texture) const {
 std::shared_ptr<TextureSimpleRep> TextureSimpleRep::share(const FilesystemString& name,
                                                           Loading loading) {
     static Cache<TextureSimpleRep> cache;
-    return cache.share(name, [&] {
+    return cache.share(name, loading, [&] {
         std::shared_ptr<TextureSimpleRep> rep(new TextureSimpleRep(name, loading));
         rep->start_loading();
         return rep;
@@ -183,7 +302,7 @@ std::shared_ptr<TextureSimpleRep> TextureSimpleRep::from_picture(FilesystemStrin
 std::shared_ptr<TextureSequenceFrameRep> TextureSequenceFrameRep::share(const FilesystemString& name,
                                                                         Loading loading) {
     static Cache<TextureSequenceFrameRep> cache;
-    return cache.share(name, [&] {
+    return cache.share(name, loading, [&] {
         std::shared_ptr<TextureSequenceFrameRep> rep(new TextureSequenceFrameRep(name, loading));
         rep->start_loading();
         return rep;
@@ -193,7 +312,7 @@ std::shared_ptr<TextureSequenceFrameRep> TextureSequenceFrameRep::share(const Fi
 std::shared_ptr<TextureSequenceFrames> TextureSequenceFrames::share(const FilesystemString& name,
                                                                     Loading loading) {
     static Cache<TextureSequenceFrames> cache;
-    return cache.share(name, [&] {
+    return cache.share(name, loading, [&] {
         std::shared_ptr<TextureSequenceFrames> rep(new TextureSequenceFrames(name, loading));
         rep->start_loading();
         return rep;
@@ -208,7 +327,7 @@ constexpr const char* reflection_place = "kesto::lib3d::material::TextureReflect
 
 std::shared_ptr<TextureReflectionRep> TextureReflectionRep::share(const FilesystemString& name) {
     static Cache<TextureReflectionRep> cache;
-    return cache.share(name, [&] { return std::make_shared<TextureReflectionRep>(name); });
+    return cache.share(name, TextureRep::Loading::sync, [&] { return std::make_shared<TextureReflectionRep>(name); });
 }
 
 TextureReflectionRep::TextureReflectionRep(FilesystemString name) : name_(std::move(name)) {

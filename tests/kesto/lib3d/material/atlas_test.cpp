@@ -51,19 +51,23 @@ TEST(AtlasDefinition, RejectsWhatItDoesNotKnow) {
     }
 }
 
-TEST(AtlasDefinition, FrameWithoutAreaFailsNamingTheFile) {
+// A plain Gluck, not a bad-resource one (the process entry tells them
+// apart); the log names the file and the frame.
+TEST(AtlasDefinition, FrameWithoutAreaFailsNamingTheFileInTheLog) {
     for (const char* frame : {R"(Width="0" Height="4")", R"(Width="4")", R"(Rect="0 0 -1 5")"}) {
         SCOPED_TRACE(frame);
+        tarbell::test::LogCapture log;
         AtlasDefinition def;
         std::string document = std::string(R"(<Atlas TextureSrc="a"><Frame Name="x" )") + frame + "/></Atlas>";
         try {
             material::parse_atlas_definition(document, def, "flat.atlas");
             FAIL() << "no exception";
-        } catch (const kesto::GluckBadResource& e) {
+        } catch (const kesto::Gluck& e) {
+            EXPECT_EQ(dynamic_cast<const kesto::GluckBadResource*>(&e), nullptr);
             EXPECT_EQ(e.where(), "kesto::lib3d::material::AtlasDefinition::OnNode");
             EXPECT_EQ(e.description(), "Atlas width and height should be greater then 0");
-            EXPECT_EQ(e.resource(), "flat.atlas");
         }
+        EXPECT_NE(log.text().find("flat.atlas: frame \"x\""), std::string::npos) << log.text();
     }
 }
 

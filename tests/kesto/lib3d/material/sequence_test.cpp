@@ -93,6 +93,40 @@ TEST_F(SequenceTest, ReaderRejectsUnknownNamesAndBadWords) {
                                           "SpanSequence", reader));
 }
 
+// An unbounded frame range is a load error naming the file, before any
+// frame is made.
+TEST_F(SequenceTest, OverlongFrameRangesFailTheLoadNamingTheFile) {
+    struct Case {
+        const char* element;
+        const char* document;
+        bool loads;
+    } cases[] = {
+        {"SpanSequence", R"(<SpanSequence Image="a" FramesInFile="4" FrameStart="0" FrameEnd="2000000000"/>)", false},
+        {"SpanSequence", R"(<SpanSequence Image="a" FramesInFile="2000000000"/>)", false},
+        {"Sequence", R"(<Sequence Image="a" FrameStart="-2147483648" FrameEnd="2147483647"/>)", false},
+        {"Sequence", R"(<Sequence Image="a" FrameStart="4095" FrameEnd="0"/>)", true},
+        {"SpanSequence", R"(<SpanSequence Image="a" FramesInFile="4096"/>)", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.document);
+        SequenceDef def;
+        const auto& fields = std::string_view(c.element) == "SpanSequence" ? material::span_sequence_fields()
+                                                                            : material::sequence_fields();
+        kesto::xml::TableObject<SequenceDef> reader(def, fields);
+        if (c.loads) {
+            EXPECT_TRUE(kesto::xml::parse_memory(c.document, c.element, reader, "long.scene"));
+            continue;
+        }
+        try {
+            kesto::xml::parse_memory(c.document, c.element, reader, "long.scene");
+            ADD_FAILURE() << "loaded";
+        } catch (const kesto::GluckBadResource& e) {
+            EXPECT_EQ(e.resource(), "long.scene");
+            EXPECT_NE(e.description().find("more than 4096"), std::string::npos) << e.description();
+        }
+    }
+}
+
 TEST_F(SequenceTest, ForwardWrapsAfterTheDelay) {
     pictures.add("seq/span", 40, 10);
     SequencePlayer player;

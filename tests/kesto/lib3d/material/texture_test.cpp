@@ -74,6 +74,96 @@ TEST_F(TextureTest, TextureRowsStartAtThePicturesBottomRow) {
     EXPECT_FALSE(texture->has_alpha());
 }
 
+// A picture whose every byte tells its pixel: x * 16 + y in each channel,
+// y counted in delivered (bottom-first) rows.
+kesto::pictureformat::Picture::Level marked_level(int width, int height, int bpp) {
+    kesto::pictureformat::Picture::Level level{width, height, {}};
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            for (int b = 0; b < bpp; ++b)
+                level.rows.push_back(std::uint8_t(x * 16 + y));
+    return level;
+}
+
+// The padding of a power-of-two texture repeats the picture's last column and
+// row on every level, so the picture's edges never blend with black.
+TEST_F(TextureTest, PaddingRepeatsTheLastColumnAndRowOnEveryLevel) {
+    auto& entry = pictures.add("edge/a", 1, 1);
+    entry.picture.levels = {marked_level(5, 3, 4), marked_level(2, 1, 4)};
+    auto rep = TextureSimpleRep::share("edge/a");
+    auto* texture = static_cast<NullTexture*>(rep->get_texture(hw));
+    ASSERT_NE(texture, nullptr);
+    struct Expect {
+        int width, height, picture_width, picture_height;
+    } levels[] = {{8, 4, 5, 3}, {4, 2, 2, 1}};
+    ASSERT_EQ(texture->level_data().size(), 2u);
+    for (int l = 0; l < 2; ++l) {
+        const auto& e = levels[l];
+        const auto& data = texture->level_data()[l];
+        ASSERT_EQ(data.width, e.width);
+        ASSERT_EQ(data.height, e.height);
+        for (int y = 0; y < e.height; ++y)
+            for (int x = 0; x < e.width; ++x) {
+                const int want = std::min(x, e.picture_width - 1) * 16 + std::min(y, e.picture_height - 1);
+                for (int b = 0; b < 4; ++b)
+                    ASSERT_EQ(data.bytes[std::size_t(y) * data.pitch + x * 4 + b], want)
+                        << "level " << l << " x " << x << " y " << y;
+            }
+    }
+}
+
+// The device names the layout it wants for a picture format; RGB rows are
+// converted to it and the texture still says it has no alpha.
+TEST_F(TextureTest, PicturesAreConvertedToTheDevicesTextureFormat) {
+    auto& entry = pictures.add("format/rgb", 1, 1, 2);
+    entry.picture.levels[0] = {2, 1, {10, 20, 30, 40, 50, 60}};
+    hw.set_texture_format(2, 0);
+    auto rep = TextureSimpleRep::share("format/rgb");
+    auto* texture = static_cast<NullTexture*>(rep->get_texture(hw));
+    ASSERT_NE(texture, nullptr);
+    EXPECT_EQ(texture->format(), 0);
+    EXPECT_FALSE(texture->has_alpha());
+    EXPECT_FALSE(rep->has_alpha());
+    const auto& bytes = texture->level_data()[0].bytes;
+    ASSERT_GE(bytes.size(), 8u);
+    EXPECT_EQ(std::vector<int>(bytes.begin(), bytes.begin() + 8), (std::vector<int>{30, 20, 10, 255, 60, 50, 40, 255}));
+}
+
+// A device that keeps only the smaller levels of a large texture (level 0
+// cannot be locked) gets the picture halved into level 1.
+class TopLevelTooLargeHardware : public NullHardware {
+public:
+    class Texture : public NullTexture {
+    public:
+        using NullTexture::NullTexture;
+        kesto::lib3d::hard::LockedRect lock(int level) override {
+            auto rect = NullTexture::lock(level);
+            return level == 0 ? kesto::lib3d::hard::LockedRect{} : rect;
+        }
+    };
+    std::unique_ptr<kesto::lib3d::hard::Texture> create_texture(int width, int height, int format,
+                                                                int levels) override {
+        return std::make_unique<Texture>(*this, width, height, format, std::max(levels, 2));
+    }
+};
+
+TEST_F(TextureTest, PictureIsHalvedIntoTheFirstLevelTheDeviceKeeps) {
+    auto& entry = pictures.add("large/a", 1, 1);
+    entry.picture.levels = {marked_level(6, 2, 4)};
+    TopLevelTooLargeHardware small;
+    auto rep = TextureSimpleRep::share("large/a");
+    auto* texture = static_cast<NullTexture*>(rep->get_texture(small));
+    ASSERT_NE(texture, nullptr);
+    const auto& level = texture->level_data()[1];
+    ASSERT_EQ(level.width, 4);
+    // Columns 0-1, 2-3 and 4-5 of the picture averaged, both rows; the
+    // fourth column repeats the third.
+    const int want[] = {(0 + 16 + 1 + 17 + 2) / 4, (32 + 48 + 33 + 49 + 2) / 4, (64 + 80 + 65 + 81 + 2) / 4,
+                        (64 + 80 + 65 + 81 + 2) / 4};
+    for (int x = 0; x < 4; ++x)
+        EXPECT_EQ(level.bytes[x * 4], want[x]) << x;
+}
+
 TEST_F(TextureTest, SameNameIsSharedUntilReleased) {
     pictures.add("shared/a", 4, 4);
     auto first = TextureSimpleRep::share("shared/a");
@@ -122,6 +212,35 @@ TEST_F(TextureTest, AsynchronousTextureBecomesReadyOnPoll) {
     *entry.ready = true;
     EXPECT_NE(rep->get_texture(hw), nullptr);
     EXPECT_TRUE(rep->is_ready());
+}
+
+// Reps loading in the background wait in the pending list until their
+// pictures are decoded; a sync caller of the same name waits for it.
+TEST_F(TextureTest, PendingTexturesAreFinishedWithinTheTimeGiven) {
+    auto& slow = pictures.add("pending/slow", 4, 4);
+    auto& quick = pictures.add("pending/quick", 4, 4);
+    *slow.ready = false;
+    *quick.ready = false;
+    auto a = TextureSimpleRep::share("pending/slow", TextureRep::Loading::async);
+    auto b = TextureSimpleRep::share("pending/quick", TextureRep::Loading::async);
+    EXPECT_EQ(material::pending_texture_count(), 2);
+    auto always = [] { return true; };
+    EXPECT_EQ(material::finish_pending_textures(always), 2);
+    *quick.ready = true;
+    EXPECT_EQ(material::finish_pending_textures([] { return false; }), 2); // no time: nothing done
+    EXPECT_EQ(material::finish_pending_textures(always), 2);
+    EXPECT_TRUE(b->is_ready());
+    EXPECT_EQ(material::pending_texture_count(), 1);
+    b.reset();
+    *slow.ready = true;
+    auto now = TextureSimpleRep::share("pending/slow", TextureRep::Loading::sync);
+    EXPECT_TRUE(now->is_ready());
+    EXPECT_EQ(material::pending_texture_count(), 0);
+    EXPECT_EQ(material::finish_pending_textures(always), 0);
+    // A rep dropped while waiting leaves the list.
+    pictures.add("pending/dropped", 4, 4).ready = std::make_shared<bool>(false);
+    TextureSimpleRep::share("pending/dropped", TextureRep::Loading::async).reset();
+    EXPECT_EQ(material::pending_texture_count(), 0);
 }
 
 TEST_F(TextureTest, DeviceLossRefillsOnNextUse) {

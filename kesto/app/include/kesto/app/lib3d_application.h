@@ -11,7 +11,9 @@
 //
 // Pending resources: every frame the registered finishers complete waiting
 // device resources within a time budget (1 s, 0.1 s while loading) and
-// report how many were waiting. After 1000 ms with something waiting the
+// report how many were waiting. The textures are one of them: while a
+// background loader runs, textures shared without a loading mode read their
+// pictures through it and count as waiting until they are decoded. After 1000 ms with something waiting the
 // loading state begins (OnLoadingStarted, then OnLoadingProgress each frame
 // with a 20 ms rest); when nothing waits any more it ends
 // (OnLoadingFinished).
@@ -142,6 +144,7 @@ private:
     int largest_pending_ = 0;
     bool loading_ = false;
     std::uint64_t pending_since_ = 0; // counter value; 0 when nothing waits
+    int previous_loading_ = -1;       // the texture loading to restore; -1: unchanged
 };
 
 } // namespace kesto::lib3d

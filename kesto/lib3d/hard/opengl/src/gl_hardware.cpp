@@ -226,6 +226,11 @@ TextureFormat GlHardware::texture_format(PixelFormat picture_format) const {
     return picture_format >= 0 && picture_format < 9 ? texture_formats_[picture_format] : TextureFormat::unknown;
 }
 
+PixelFormat GlHardware::texture_format_for(PixelFormat picture_format) const {
+    const TextureFormat chosen = texture_format(picture_format);
+    return chosen == TextureFormat::unknown ? picture_format : remap_pictureformat(chosen);
+}
+
 void GlHardware::set_window(SDL_Window* window) { window_ = window; }
 
 SDL_Window* GlHardware::window() const { return window_ ? window_ : context_->own_window(); }

@@ -55,4 +55,10 @@ inline constexpr const char* kCrashQuestionText =
 enum class CrashAnswer { Ask, Yes, No };
 void set_crash_answer(CrashAnswer answer);
 
+// Test hook: faults as a real bug does, by writing through a null pointer
+// (SIGSEGV), in every build; should the write not fault, the signal is
+// raised, and failing that the process traps. Never inlined, so a backtrace
+// always shows this function.
+[[noreturn]] void crash_for_test();
+
 } // namespace kesto::logs

@@ -23,9 +23,10 @@
 // Threads: a loader is used from one thread (the main thread); only the file
 // reads run on the background loader.
 //
-// Limits: no decoder accepts a picture wider or higher than max_side or with
-// more than max_pixels pixels, so a hostile header cannot make it allocate
-// gigabytes.
+// Limits: no decoder accepts a picture with more than max_pixels pixels, so a
+// hostile header cannot make it allocate gigabytes. Either side alone may be
+// long (a 65535 x 1 strip); a picture larger than the device allows is made
+// smaller by the texture layer.
 
 #include <array>
 #include <cstddef>
@@ -73,7 +74,6 @@ inline constexpr Format format_a4r4g4b4 = 7;
 inline constexpr Format format_r5g6b5_keyed = 8;
 inline constexpr int format_count = 9;
 
-inline constexpr int max_side = 16384;
 inline constexpr std::int64_t max_pixels = std::int64_t{1} << 24;
 
 constexpr bool is_format(Format f) { return f >= 0 && f < format_count; }

@@ -111,7 +111,7 @@ protected:
         const int h = target ? target->height() : hw_->get_height();
         hw_->start_scene(target);
         list_.clear();
-        list_.set_camera(Matrix4::identity(), projection(w, h));
+        set_camera(w, h);
         list_.mode_2d = true;
         batches_.clear();
         for (const Sprite& s : sprites) {
@@ -123,6 +123,18 @@ protected:
         ASSERT_TRUE(hw_->render(list_));
     }
 
+    // Either the plain projection or a camera in the middle of the screen
+    // looking at the same world (as a parallel camera of the screen's size).
+    void set_camera(int w, int h) {
+        if (!centred_camera_) {
+            list_.set_camera(Matrix4::identity(), projection(w, h));
+            return;
+        }
+        Matrix4 p = projection(w, h);
+        p.m[0][3] = p.m[1][3] = 0;
+        list_.set_camera(Matrix4::translation({w / 2.0f, h / 2.0f, 0}), p);
+    }
+
     Rgb pixel(const gl::Screenshot& shot, int x, int y) const {
         const std::uint8_t* p = shot.rgb.data() + (static_cast<std::size_t>(y) * shot.width + x) * 3;
         return {p[0], p[1], p[2]};
@@ -132,6 +144,7 @@ protected:
     std::unique_ptr<hard::RenderSpriteBatch> batch_;
     std::vector<std::unique_ptr<hard::RenderSpriteBatch>> batches_;
     hard::RenderList list_;
+    bool centred_camera_ = false;
 };
 
 // Sixteen distinct opaque colours, row-major, row 0 the top.
@@ -171,6 +184,78 @@ TEST_F(GlDeviceTest, OneToOneSpriteCoversExactlyItsPixels) {
                 EXPECT_EQ(pixel(shot, x, y), expected) << "pixel " << x << "," << y;
             }
     }
+}
+
+// Corners off the grid: a batched sprite snaps each corner (x to the pixel
+// edge left of trunc(x + 0.5), y to the edge above trunc(y + 0.5) in world
+// units, y up), a sprite drawn alone covers the pixel centres inside its
+// corners. Fractions just below and above one half, in x and in y, seen
+// through a camera centred on the screen as the game's cameras are.
+TEST_F(GlDeviceTest, SpriteCornersOffTheGridCoverTheSnappedPixels) {
+    auto texture = make_texture(1, 1, {{255, 255, 255, 255}});
+    centred_camera_ = true;
+    struct Case {
+        float x0, y0;
+        bool batched;
+        int left, top; // first column and row (from the top) covered
+    } cases[] = {
+        {10.4f, 20.0f, true, 10, 24}, {10.6f, 20.0f, true, 11, 24}, {10.0f, 20.4f, true, 10, 24},
+        {10.0f, 20.6f, true, 10, 23}, {10.4f, 20.2f, false, 11, 24}, {10.6f, 20.2f, false, 11, 24},
+        {10.2f, 20.4f, false, 11, 24}, {10.2f, 20.6f, false, 11, 24},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << (c.batched ? "batched" : "alone") << " at " << c.x0 << ", " << c.y0);
+        if (c.batched) {
+            ASSERT_TRUE(draw({Sprite{texture.get(), quad(c.x0, c.y0, c.x0 + 4, c.y0 + 4)}}));
+        } else {
+            ASSERT_TRUE(hw_->start_frame());
+            hw_->start_scene(nullptr);
+            list_.clear();
+            set_camera(screen_w, screen_h);
+            list_.mode_2d = true;
+            const hard::SpriteQuad q = quad(c.x0, c.y0, c.x0 + 4, c.y0 + 4);
+            std::vector<float> positions, uvs;
+            for (int corner : {0, 1, 2, 2, 1, 3}) {
+                positions.insert(positions.end(), {q.corners[corner].x, q.corners[corner].y, q.corners[corner].z});
+                uvs.insert(uvs.end(), {q.uv[corner].x, q.uv[corner].y});
+            }
+            auto vb = hw_->create_vertex_buffer();
+            hard::VertexArrays arrays;
+            arrays.positions = positions;
+            arrays.uv0 = uvs;
+            ASSERT_TRUE(vb->update(arrays));
+            hard::RenderItem item;
+            item.stages[0].texture = texture.get();
+            item.vertex_buffer = vb.get();
+            item.primitive_count = 2;
+            item.vertex_count = 6;
+            list_.add_item(item);
+            ASSERT_TRUE(hw_->render(list_));
+        }
+        gl::Screenshot shot = hw_->read_screen();
+        int left = screen_w, right = -1, top = screen_h, bottom = -1;
+        for (int y = 0; y < screen_h; ++y)
+            for (int x = 0; x < screen_w; ++x)
+                if (pixel(shot, x, y)[0] != 0) {
+                    left = std::min(left, x);
+                    right = std::max(right, x);
+                    top = std::min(top, y);
+                    bottom = std::max(bottom, y);
+                }
+        EXPECT_EQ(left, c.left);
+        EXPECT_EQ(right, c.left + 3);
+        EXPECT_EQ(top, c.top);
+        EXPECT_EQ(bottom, c.top + 3);
+    }
+}
+
+// RGB pictures are made as 4-byte textures: the packed 24-bit layout is
+// not offered, so the preference list's next choice is taken.
+TEST_F(GlDeviceTest, TextureFormatsFollowThePreferenceList) {
+    EXPECT_EQ(hw_->texture_format_for(2), 0);
+    EXPECT_EQ(hw_->texture_format_for(0), 0);
+    EXPECT_EQ(hw_->texture_format_for(5), 5);
+    EXPECT_EQ(hw_->texture_format_for(7), 7);
 }
 
 TEST_F(GlDeviceTest, BlendModesAndTransparency) {

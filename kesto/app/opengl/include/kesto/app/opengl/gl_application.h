@@ -2,7 +2,8 @@
 // The rendering layer of the application on the OpenGL device.
 //
 // GlApplication makes what the shell needs before it starts, in this order:
-// the log and the animation registry (unless the program made them), the
+// the log, the background loader and the animation registry (unless the
+// program made them), the
 // rendering devices with the GL device probed, the window (after the device,
 // so the window is created with the device's pixel format), and the input
 // manager with the window's keyboard and mouse. The GL device presents into
@@ -42,6 +43,9 @@
 namespace kesto::platform::sdl {
 class SdlPlatform;
 }
+namespace kesto::resource {
+class ActiveMultithreaded;
+}
 namespace kesto::lib3d::hard::opengl {
 class Creator;
 class GlHardware;
@@ -69,6 +73,7 @@ struct GlServices {
     GlServices& operator=(const GlServices&) = delete;
 
     std::unique_ptr<logs::LogCreator> made_log;
+    std::unique_ptr<resource::ActiveMultithreaded> made_loader;
     std::unique_ptr<animate::Soul::Creator> made_souls;
     std::unique_ptr<hard::ManagerCreator> made_devices;
     std::unique_ptr<hard::opengl::Creator> made_gl;

@@ -51,6 +51,10 @@ public:
     // 6., 7.
     virtual std::string get_adapter_description() const = 0;
     virtual std::string get_driver_description() const = 0;
+    // The device's name: its number counted from 1, the kind of device and
+    // the adapter, for example "1: OpenGL on <renderer>". A stored video mode
+    // names its device by this, never by the description alone.
+    virtual std::string get_name() const = 0;
     // 8., 9.
     virtual void stop_mode() = 0;
     virtual bool is_mode_set() const = 0;
@@ -60,6 +64,10 @@ public:
     virtual std::unique_ptr<Texture> create_texture(int width, int height, PixelFormat format,
                                                     int levels) = 0;
     virtual std::unique_ptr<TextureCubic> create_texture_cubic(int edge, PixelFormat format) = 0;
+    // The pixel format a texture for pictures of this format is made in: the
+    // device's first choice among the layouts it can sample. A texture filler
+    // converts the picture's rows to it. By default the picture's own format.
+    virtual PixelFormat texture_format_for(PixelFormat picture_format) const { return picture_format; }
     // 13. to 15.
     virtual std::unique_ptr<VertexBuffer> create_vertex_buffer() = 0;
     virtual std::unique_ptr<IndexBuffer> create_index_buffer() = 0;

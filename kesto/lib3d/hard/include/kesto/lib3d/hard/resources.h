@@ -106,14 +106,16 @@ class Texture : public HardwareResource {
 public:
     Texture(Hardware& hardware, int width, int height, PixelFormat format, int levels)
         : HardwareResource(hardware), width_(width), height_(height), format_(format),
-          levels_(levels) {}
+          levels_(levels), has_alpha_(format == 0 || format == 1 || format == 7) {}
 
     int width() const { return width_; }
     int height() const { return height_; }
     PixelFormat format() const { return format_; }
     int levels() const { return levels_; }
-    // Formats 0, 1 and 7 carry alpha.
-    bool has_alpha() const;
+    // Formats 0, 1 and 7 carry alpha, unless the filler says the picture had
+    // none (an RGB picture stored in the 4-byte layout, alpha always opaque).
+    bool has_alpha() const { return has_alpha_; }
+    void set_has_alpha(bool on) { has_alpha_ = on; }
 
     // Gluck when the level cannot be locked.
     virtual LockedRect lock(int level) = 0;
@@ -123,6 +125,7 @@ private:
     int width_, height_;
     PixelFormat format_;
     int levels_;
+    bool has_alpha_;
 };
 
 // Six square faces in the order +X, -X, +Y, -Y, +Z, -Z.

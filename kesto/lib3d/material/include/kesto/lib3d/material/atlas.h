@@ -37,8 +37,8 @@ struct UvRect {
 
 // Reads an atlas document from memory into def. False when the document is
 // rejected (an unknown attribute or element, a bad value, a wrong root); a
-// frame without a positive width and height raises GluckBadResource with
-// place "kesto::lib3d::material::AtlasDefinition::OnNode" and the name.
+// frame without a positive width and height raises Gluck with place
+// "kesto::lib3d::material::AtlasDefinition::OnNode"; the log names the file.
 bool parse_atlas_definition(std::string_view bytes, AtlasDefinition& def,
                             const std::string& name = {});
 
@@ -46,7 +46,7 @@ class TextureAtlasRep {
 public:
     // The shared atlas of a file, loaded on first use.
     static std::shared_ptr<TextureAtlasRep> share(const FilesystemString& file,
-                                                  TextureRep::Loading loading = TextureRep::Loading::sync);
+                                                  TextureRep::Loading loading = TextureRep::default_loading());
 
     TextureAtlasRep() = default;
 
@@ -54,10 +54,10 @@ public:
     // "TextureSrc". A file that cannot be read or parsed raises
     // GluckBadResource "Failed to load atlas definition resource".
     void load(const FilesystemString& file,
-              TextureRep::Loading loading = TextureRep::Loading::sync);
+              TextureRep::Loading loading = TextureRep::default_loading());
     // The same from a definition already read.
     void load(const FilesystemString& file, AtlasDefinition def,
-              TextureRep::Loading loading = TextureRep::Loading::sync);
+              TextureRep::Loading loading = TextureRep::default_loading());
 
     // Gluck "Frame index N is out of range" / "Can't found frame \"name\"".
     const AtlasFrame& GetFrame(int index) const;

@@ -42,7 +42,7 @@ const xml::Fields<MaterialDef>& material_fields();
 class Material {
 public:
     explicit Material(const MaterialDef& def,
-                      TextureRep::Loading loading = TextureRep::Loading::sync);
+                      TextureRep::Loading loading = TextureRep::default_loading());
     const MaterialDef& def() const { return def_; }
     const std::shared_ptr<TextureSimpleRep>& diffuse_texture() const { return diffuse_; }
     const std::shared_ptr<TextureSimpleRep>& emissive_texture() const { return emissive_; }

@@ -50,6 +50,10 @@ struct SequenceDef {
     std::vector<FrameTimeDef> frame_times;
 };
 
+// The most frames one sequence may have; a longer range fails the load
+// (GluckBadResource naming the file).
+inline constexpr int max_sequence_frames = 4096;
+
 // Strict tables for the "Sequence" and "SpanSequence" elements.
 const xml::Fields<SequenceDef>& sequence_fields();
 const xml::Fields<SequenceDef>& span_sequence_fields();
@@ -70,7 +74,7 @@ public:
 
     // Builds the timeline and asks for the pictures.
     explicit FrameSequence(const SequenceDef& def,
-                           TextureRep::Loading loading = TextureRep::Loading::sync);
+                           TextureRep::Loading loading = TextureRep::default_loading());
 
     Atom name() const { return name_; }
     LoopType loop() const { return loop_; }

@@ -52,7 +52,16 @@ int next_power_of_two(int value);
 
 class TextureRep {
 public:
+    // sync: the picture is read and decoded before share() returns. async:
+    // the files are read by the background loader and the picture decoded
+    // when poll() (or finish_pending_textures) finds them read; until then
+    // the rep waits in the pending list.
     enum class Loading { sync, async };
+
+    // How share() loads when the caller does not say. sync until the
+    // application, running a background loader, asks for async.
+    static Loading default_loading();
+    static void set_default_loading(Loading loading);
 
     virtual ~TextureRep();
     TextureRep(const TextureRep&) = delete;
@@ -82,6 +91,14 @@ public:
     // The place named by "pl is not valid".
     virtual const char* place() const = 0;
 
+    // The pixel format a texture of a picture format is made in on a
+    // hardware: the device's choice when the rows can be converted to it.
+    static int texture_format(const hard::Hardware& hardware, int picture_format);
+
+    // Waits for the picture and decodes it now (a sync caller sharing a rep
+    // that is still loading in the background).
+    void finish_now();
+
 protected:
     TextureRep(FilesystemString name, Loading loading);
     // Made from a picture already decoded.
@@ -105,11 +122,19 @@ private:
     bool has_alpha_ = false;
 };
 
+// The pending-resource watch of the application: polls the reps still
+// waiting for their pictures, one after another while time_left() answers
+// true, and answers how many were waiting when it was called. A picture that
+// cannot be decoded raises as poll() does. Main thread only.
+int finish_pending_textures(const std::function<bool()>& time_left);
+// How many reps wait for their pictures now.
+int pending_texture_count();
+
 // A texture of its own picture (Image nodes, materials, atlas pages).
 class TextureSimpleRep : public TextureRep {
 public:
     static std::shared_ptr<TextureSimpleRep> share(const FilesystemString& name,
-                                                   Loading loading = Loading::sync);
+                                                   Loading loading = default_loading());
     // From a picture already decoded; not shared.
     static std::shared_ptr<TextureSimpleRep> from_picture(FilesystemString name,
                                                           pictureformat::Picture picture);
@@ -121,7 +146,7 @@ public:
 class TextureSequenceFrameRep : public TextureRep {
 public:
     static std::shared_ptr<TextureSequenceFrameRep> share(const FilesystemString& name,
-                                                          Loading loading = Loading::sync);
+                                                          Loading loading = default_loading());
     const char* place() const override {
         return "kesto::lib3d::material::TextureSequenceFrameRep::load";
     }
@@ -132,7 +157,7 @@ public:
 class TextureSequenceFrames : public TextureRep {
 public:
     static std::shared_ptr<TextureSequenceFrames> share(const FilesystemString& name,
-                                                        Loading loading = Loading::sync);
+                                                        Loading loading = default_loading());
     const char* place() const override {
         return "kesto::lib3d::material::TextureSequenceFrames::load";
     }

@@ -9,6 +9,7 @@
 
 #include "kesto/lib3d/hard/hardware.h"
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -113,14 +114,22 @@ public:
     int get_height() const override { return size_.y; }
     void start_scene(RenderTarget* target) override;
     bool set_mode(const Mode& mode) override;
-    std::string get_adapter_description() const override { return "1: Null device"; }
-    std::string get_driver_description() const override { return "Null device"; }
+    std::string get_adapter_description() const override { return "Null adapter"; }
+    std::string get_driver_description() const override { return "Null driver"; }
+    std::string get_name() const override { return "1: Null device"; }
     void stop_mode() override { mode_set_ = false; }
     bool is_mode_set() const override { return mode_set_; }
     bool render(RenderList& list) override;
     std::unique_ptr<Texture> create_texture(int width, int height, PixelFormat format,
                                             int levels) override;
     std::unique_ptr<TextureCubic> create_texture_cubic(int edge, PixelFormat format) override;
+    // Every picture format keeps its own layout until a test says otherwise.
+    PixelFormat texture_format_for(PixelFormat picture_format) const override {
+        return picture_format >= 0 && picture_format < 9 ? texture_formats_[picture_format] : picture_format;
+    }
+    void set_texture_format(PixelFormat picture_format, PixelFormat texture_format) {
+        texture_formats_.at(picture_format) = texture_format;
+    }
     std::unique_ptr<VertexBuffer> create_vertex_buffer() override;
     std::unique_ptr<IndexBuffer> create_index_buffer() override;
     std::unique_ptr<PointBuffer> create_point_buffer() override;
@@ -167,6 +176,7 @@ private:
     class Recorder;
 
     Vector2i size_{1024, 768};
+    std::array<PixelFormat, 9> texture_formats_{0, 1, 2, 3, 4, 5, 6, 7, 8};
     Vector2i client_{1024, 768};
     bool mode_set_ = false;
     bool minimized_ = false;

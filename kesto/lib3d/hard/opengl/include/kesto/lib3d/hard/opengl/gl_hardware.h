@@ -86,12 +86,16 @@ public:
     bool set_mode(const Mode& mode) override;
     std::string get_adapter_description() const override { return renderer_; }
     std::string get_driver_description() const override { return driver_; }
+    std::string get_name() const override { return name_; }
     void stop_mode() override;
     bool is_mode_set() const override { return mode_set_; }
     bool render(RenderList& list) override;
     std::unique_ptr<Texture> create_texture(int width, int height, PixelFormat format,
                                             int levels) override;
     std::unique_ptr<TextureCubic> create_texture_cubic(int edge, PixelFormat format) override;
+    // The picture format of texture_format(picture_format): RGB pictures are
+    // made as 4-byte BGRX textures, since packed 24-bit is not offered.
+    PixelFormat texture_format_for(PixelFormat picture_format) const override;
     std::unique_ptr<VertexBuffer> create_vertex_buffer() override;
     std::unique_ptr<IndexBuffer> create_index_buffer() override;
     std::unique_ptr<PointBuffer> create_point_buffer() override;
