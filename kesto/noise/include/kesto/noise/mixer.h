@@ -70,7 +70,7 @@ class Mixer {
 public:
     static constexpr int output_rate = 22050;
     // Frames over which a gain change, a start or a stop is spread.
-    static constexpr int ramp_frames = 128;
+    static constexpr int ramp_frames = 64;
 
     std::shared_ptr<Voice> play(std::shared_ptr<const Pcm> pcm, Gains gains, bool loop);
     std::shared_ptr<Voice> play(std::shared_ptr<Ring> ring, Gains gains);
