@@ -212,8 +212,11 @@ std::size_t mp3_length_estimate(std::size_t file_size, int layer, int frequency_
         return 0;
     const float duration = layer == 1 ? layer1[frequency_index] : layer23[frequency_index];
     const float frames_in_file = float(file_size / std::size_t(frame_bytes_without_padding));
-    const float seconds = duration * frames_in_file / 1000.0f;
-    return std::size_t(seconds * float(sample_rate));
+    // The product is held in single precision; the stored lengths of
+    // existing sounds depend on that rounding (115199, not 115200, for
+    // 100 frames at 44100 Hz).
+    const float milliseconds = duration * frames_in_file;
+    return std::size_t(double(milliseconds) / 1000.0 * sample_rate);
 }
 
 std::unique_ptr<DataSource> mp3_from_bytes(std::vector<std::uint8_t> bytes, std::string file,

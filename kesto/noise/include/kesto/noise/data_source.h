@@ -66,7 +66,7 @@ std::unique_ptr<DataSource> xm_from_bytes(std::vector<std::uint8_t> bytes, std::
 // The MP3 length estimate from the first frame header: file size ÷ the
 // first frame's size without padding, times one frame's duration for the
 // layer and sampling-frequency index, in frames at the stream's rate.
-// Computed in 32-bit floats, as the stored lengths of existing sounds were.
+// The duration × frames product is a 32-bit float, as it always was.
 std::size_t mp3_length_estimate(std::size_t file_size, int layer, int frequency_index,
                                 int sample_rate, int frame_bytes_without_padding);
 

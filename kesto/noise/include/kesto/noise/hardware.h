@@ -13,14 +13,13 @@
 
 #include "kesto/atom.h"
 #include "kesto/math.h"
+#include "kesto/noise/data_source.h"
 
 #include <memory>
 #include <optional>
 #include <string_view>
 
 namespace kesto::noise {
-
-class DataSource;
 
 class Channel {
 public:
