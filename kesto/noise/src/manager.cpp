@@ -81,6 +81,12 @@ std::size_t Manager::released_count() {
 
 void Manager::register_hardware(Hardware* hardware) { hardwares().push_back(hardware); }
 
-void Manager::unregister_hardware(Hardware* hardware) { std::erase(hardwares(), hardware); }
+void Manager::unregister_hardware(Hardware* hardware) {
+    // Released channels may belong to the back end that leaves: they end
+    // with it rather than outlive it.
+    if (immortal_channels)
+        immortal_channels->clear();
+    std::erase(hardwares(), hardware);
+}
 
 } // namespace kesto::noise

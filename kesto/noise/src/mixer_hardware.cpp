@@ -307,6 +307,13 @@ void MixerHardware::update(float) {
     std::erase_if(reps_, [](const auto& entry) { return entry.second.expired(); });
 }
 
+std::uint32_t MixerHardware::underruns() const {
+    std::uint32_t total = 0;
+    for (const StreamChannel* s : streams_)
+        total += s->underruns();
+    return total;
+}
+
 void MixerHardware::attach(StreamChannel* channel) { streams_.push_back(channel); }
 void MixerHardware::detach(StreamChannel* channel) { std::erase(streams_, channel); }
 

@@ -679,17 +679,42 @@ void Player::mix(float* acc, std::size_t frames) {
         }
         if (!c.active || !c.voice.sample)
             continue;
-        for (std::size_t f = 0; f < frames; ++f) {
-            c.voice.left = approach(c.voice.left, c.target_left);
-            c.voice.right = approach(c.voice.right, c.target_right);
-            float v;
-            if (!c.voice.next(v)) {
+        Voice& v = c.voice;
+        std::size_t f = 0;
+        // The ramp towards new gains, then a plain loop at steady gains.
+        for (; f < frames && (v.left != c.target_left || v.right != c.target_right); ++f) {
+            v.left = approach(v.left, c.target_left);
+            v.right = approach(v.right, c.target_right);
+            float value;
+            if (!v.next(value)) {
                 c.active = false;
-                c.voice.left = c.voice.right = 0;
+                v.left = v.right = 0;
                 break;
             }
-            acc[2 * f] += v * c.voice.left;
-            acc[2 * f + 1] += v * c.voice.right;
+            acc[2 * f] += value * v.left;
+            acc[2 * f + 1] += value * v.right;
+        }
+        if (!c.active || f == frames)
+            continue;
+        if (v.left == 0 && v.right == 0 && v.sample->loop == LoopType::Forward) {
+            // Silent but looping (an envelope at zero): only the position moves.
+            const std::int64_t start = std::int64_t(v.sample->loop_start) << 32;
+            const std::int64_t length = std::int64_t(v.sample->loop_length) << 32;
+            v.position += std::int64_t(v.step) * std::int64_t(frames - f);
+            if (v.position >= start + length)
+                v.position = start + (v.position - start) % length;
+            continue;
+        }
+        const float left = v.left, right = v.right;
+        for (; f < frames; ++f) {
+            float value;
+            if (!v.next(value)) {
+                c.active = false;
+                v.left = v.right = 0;
+                break;
+            }
+            acc[2 * f] += value * left;
+            acc[2 * f + 1] += value * right;
         }
     }
 }

@@ -83,13 +83,13 @@ Buffer ice_meltdown() {
     for (const auto& s : sparkles)
         add(b, Tone{.start = s[0], .length = 0.6, .f0 = s[1], .amplitude = 0.22, .attack = 0.001,
                     .decay60 = 0.35, .partials = bell, .partial_damping = 2});
-    add(b, Noise{.length = 0.35, .c0 = 5000, .q = 0.6, .amplitude = 0.3, .attack = 0.001,
-                 .decay60 = 0.25, .highpass = true, .seed = 7});
+    add(b, Noise{.length = 0.35, .c0 = 3800, .q = 0.8, .amplitude = 0.18, .attack = 0.003,
+                 .decay60 = 0.25, .seed = 7});
     add(b, Noise{.start = 0.1, .length = 0.6, .c0 = 900, .c1 = 400, .q = 2, .amplitude = 0.15,
                  .attack = 0.05, .decay60 = 0.5, .seed = 9}); // trickling water
-    soften(b, 7000);
+    soften(b, 4500);
     reverb(b, 0.25);
-    finish(b, -6, 0.5, 60);
+    finish(b, -6, 1.5, 60);
     return b;
 }
 
@@ -134,21 +134,23 @@ Buffer level_lost() {
 
 Buffer lightning_strike() {
     Buffer b(1.2);
-    add(b, Noise{.length = 0.25, .c0 = 6000, .c1 = 1500, .q = 0.9, .amplitude = 0.6,
-                 .attack = 0.001, .decay60 = 0.2, .seed = 3});
-    add(b, Tone{.length = 0.35, .f0 = 2200, .f1 = 120, .amplitude = 0.35, .attack = 0.001,
-                .decay60 = 0.3, .partials = {{1, 1}, {1.5, 0.4}, {2.5, 0.2}}});
-    // Crackles: short bright bursts.
+    // A bright but rounded zap, not a hiss: noise kept below 4 kHz.
+    add(b, Noise{.length = 0.25, .c0 = 3500, .c1 = 1200, .q = 0.9, .amplitude = 0.5,
+                 .attack = 0.004, .decay60 = 0.2, .seed = 3});
+    add(b, Tone{.length = 0.35, .f0 = 1800, .f1 = 120, .amplitude = 0.35, .attack = 0.003,
+                .decay60 = 0.3, .partials = {{1, 1}, {1.5, 0.4}, {2.5, 0.15}}});
+    // Crackles: short bursts.
     for (int i = 0; i < 6; ++i)
-        add(b, Noise{.start = 0.04 * i + 0.02 * (i % 2), .length = 0.03, .c0 = 4000.0 + 500 * i,
-                     .q = 2, .amplitude = 0.35, .attack = 0.0005, .decay60 = 0.02,
+        add(b, Noise{.start = 0.04 * i + 0.02 * (i % 2), .length = 0.03, .c0 = 2200.0 + 250 * i,
+                     .q = 1.5, .amplitude = 0.3, .attack = 0.002, .decay60 = 0.02,
                      .seed = std::uint32_t(20 + i)});
     // Rolling thunder underneath.
     add(b, Noise{.start = 0.05, .length = 1.1, .c0 = 160, .c1 = 60, .q = 0.7, .amplitude = 1.2,
                  .attack = 0.06, .decay60 = 1.0, .seed = 5});
-    soften(b, 6000);
+    soften(b, 3000);
+    soften(b, 5000);
     reverb(b, 0.25, 0.8);
-    finish(b, -3, 0.5, 100);
+    finish(b, -3, 1.5, 100);
     return b;
 }
 
