@@ -109,9 +109,10 @@ struct Voice {
         const Sample& s = *sample;
         const std::int64_t one = std::int64_t(1) << 32;
         if (s.loop == LoopType::Forward) {
-            const std::int64_t end = std::int64_t(s.loop_start + s.loop_length) << 32;
-            while (position >= end)
-                position -= std::int64_t(s.loop_length) << 32;
+            const std::int64_t start = std::int64_t(s.loop_start) << 32;
+            const std::int64_t end = start + (std::int64_t(s.loop_length) << 32);
+            if (position >= end)
+                position = start + (position - start) % (end - start);
         } else if (s.loop == LoopType::PingPong) {
             const std::int64_t start = std::int64_t(s.loop_start) << 32;
             const std::int64_t end = std::int64_t(s.loop_start + s.loop_length) << 32;
