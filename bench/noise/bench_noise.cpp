@@ -7,13 +7,12 @@
 #include "xm_writer.h"
 
 #include <benchmark/benchmark.h>
-#include <mpg123.h>
-#include <xmp.h>
-
 #include <fstream>
 #include <iterator>
+#include <mpg123.h>
 #include <string>
 #include <vector>
+#include <xmp.h>
 
 namespace {
 

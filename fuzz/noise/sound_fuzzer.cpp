@@ -15,7 +15,8 @@ namespace noise = kesto::noise;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     std::string why;
-    auto source = READER(SOUND_KIND)(std::vector<std::uint8_t>(data, data + size), "fuzz.snd", &why);
+    auto source =
+        READER(SOUND_KIND)(std::vector<std::uint8_t>(data, data + size), "fuzz.snd", &why);
     if (!source) {
         if (why.rfind("fuzz.snd: ", 0) != 0)
             std::abort(); // a refusal must name the file

@@ -26,7 +26,9 @@ ImmortalChannel& ImmortalChannel::operator=(ImmortalChannel&& other) noexcept {
     return *this;
 }
 
-ImmortalChannel::~ImmortalChannel() { release(); }
+ImmortalChannel::~ImmortalChannel() {
+    release();
+}
 
 void ImmortalChannel::release() {
     if (!channel_)
@@ -79,7 +81,9 @@ std::size_t Manager::released_count() {
     return immortal_channels ? immortal_channels->size() : 0;
 }
 
-void Manager::register_hardware(Hardware* hardware) { hardwares().push_back(hardware); }
+void Manager::register_hardware(Hardware* hardware) {
+    hardwares().push_back(hardware);
+}
 
 void Manager::unregister_hardware(Hardware* hardware) {
     // Released channels may belong to the back end that leaves: they end

@@ -6,10 +6,9 @@
 #include "kesto/noise/data_source.h"
 #include "kesto/resource/resource.h"
 
-#include <mpg123.h>
-
 #include <algorithm>
 #include <cstring>
+#include <mpg123.h>
 
 namespace kesto::noise {
 namespace {
@@ -177,8 +176,8 @@ private:
         int idle = 0;
         while (done < frames && !ended_) {
             std::size_t bytes = 0;
-            const int rc = mpg123_read(handle_.get(), out + done * ch, (frames - done) * ch * 2,
-                                       &bytes);
+            const int rc =
+                mpg123_read(handle_.get(), out + done * ch, (frames - done) * ch * 2, &bytes);
             done += bytes / (ch * 2);
             idle = bytes > 0 || rc == MPG123_NEED_MORE ? 0 : idle + 1;
             if (idle > 64) {

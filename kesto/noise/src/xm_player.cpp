@@ -216,16 +216,28 @@ double Player::linear_frequency(int period) {
     return 8363.0 * std::pow(2.0, (4608 - period) / 768.0);
 }
 
-double Player::amiga_frequency(int period) { return period > 0 ? 8363.0 * 1712.0 / period : 0; }
+double Player::amiga_frequency(int period) {
+    return period > 0 ? 8363.0 * 1712.0 / period : 0;
+}
 
 Player::~Player() = default;
 
-double Player::frames_per_tick() const { return rate_ * 2.5 / tempo_; }
+double Player::frames_per_tick() const {
+    return rate_ * 2.5 / tempo_;
+}
 
 Player::ChannelView Player::channel(int index) const {
     const Channel& c = channels_.at(std::size_t(index));
-    return {c.note,      c.period,        c.final_period, c.volume,        c.final_volume,
-            c.panning,   c.final_panning, c.key_on,       c.active,        c.frequency,
+    return {c.note,
+            c.period,
+            c.final_period,
+            c.volume,
+            c.final_volume,
+            c.panning,
+            c.final_panning,
+            c.key_on,
+            c.active,
+            c.frequency,
             std::uint64_t(c.voice.position)};
 }
 
@@ -582,8 +594,7 @@ void Player::channel_tick(Channel& c) {
     case MultiRetrig:
         if (c.retrig_interval > 0 && ++c.retrig_count >= c.retrig_interval) {
             c.retrig_count = 0;
-            static constexpr int add[16] = {0, -1, -2, -4, -8, -16, 0, 0,
-                                            0, 1,  2,  4,  8,  16,  0, 0};
+            static constexpr int add[16] = {0, -1, -2, -4, -8, -16, 0, 0, 0, 1, 2, 4, 8, 16, 0, 0};
             int v = c.volume + add[c.retrig_volume];
             if (c.retrig_volume == 6)
                 v = c.volume * 2 / 3;
@@ -644,8 +655,8 @@ void Player::update_final(Channel& c) {
                               ? std::min(c.auto_vibrato_ticks * 256 / ins.vibrato_sweep, 256)
                               : 256;
         const int wave = ins.vibrato_type == 1 ? 2 : ins.vibrato_type == 3 ? 1 : 0;
-        period += waveform(wave, c.auto_vibrato_position >> 2) * ins.vibrato_depth * sweep /
-                  (64 * 256);
+        period +=
+            waveform(wave, c.auto_vibrato_position >> 2) * ins.vibrato_depth * sweep / (64 * 256);
         c.auto_vibrato_position += ins.vibrato_rate;
         ++c.auto_vibrato_ticks;
     }

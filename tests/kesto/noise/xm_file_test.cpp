@@ -7,11 +7,9 @@
 #include "test_support.h"
 #include "xm_writer.h"
 
-#include <xmp.h>
-
-#include <gtest/gtest.h>
-
 #include <cmath>
+#include <gtest/gtest.h>
+#include <xmp.h>
 
 namespace kesto::noise {
 namespace {
@@ -95,7 +93,8 @@ TEST(XmFile, DamagedFilesSayWhereAndNeverOpen) {
         {"not a module", good.size(), 0, 'X', "s.xm: no \"Extended Module: \" header at byte 0"},
         {"no channels", good.size(), 68, 0, "s.xm: channel count 0 outside 1..64 at byte 68"},
         {"cut in the patterns", 400, 0, 'E', "s.xm: pattern 1 is cut short at byte"},
-        {"cut in the samples", good.size() - 10, 0, 'E', "s.xm: sample \"lead\" of instrument 2 is cut short"},
+        {"cut in the samples", good.size() - 10, 0, 'E',
+         "s.xm: sample \"lead\" of instrument 2 is cut short"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

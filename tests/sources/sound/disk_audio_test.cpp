@@ -8,12 +8,11 @@
 #include "sound/sound_cues.h"
 #include "test_support.h"
 
-#include <gtest/gtest.h>
-
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <gtest/gtest.h>
 #include <thread>
 #include <vector>
 
@@ -90,7 +89,8 @@ TEST(DiskAudio, AMinuteOfMusicAndEffects) {
         }
         constexpr std::size_t w = 110;
         for (std::size_t i = w + 2; i + w < frames; ++i) {
-            const double around = std::sqrt((sum[i + w + 1] - sum[i - w] - d2[i] * d2[i]) / (2 * w));
+            const double around =
+                std::sqrt((sum[i + w + 1] - sum[i - w] - d2[i] * d2[i]) / (2 * w));
             const double ratio = std::abs(d2[i]) / (around + 1);
             if (std::abs(d2[i]) > 3000) {
                 worst = std::max(worst, ratio);

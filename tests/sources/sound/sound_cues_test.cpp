@@ -7,9 +7,8 @@
 #include "sound/sound_cues.h"
 #include "test_support.h"
 
-#include <gtest/gtest.h>
-
 #include <cstring>
+#include <gtest/gtest.h>
 
 namespace tarbell {
 namespace {
