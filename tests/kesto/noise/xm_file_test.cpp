@@ -16,7 +16,7 @@ namespace {
 
 namespace w = tarbell::music;
 
-w::Instrument instrument(const char* name, bool eight_bit_length = false) {
+w::Instrument instrument(const char* name) {
     w::Instrument ins;
     ins.name = name;
     for (int i = 0; i < 64; ++i)
@@ -26,7 +26,6 @@ w::Instrument instrument(const char* name, bool eight_bit_length = false) {
     ins.volume_envelope = {{0, 64}, {10, 32}, {20, 48}};
     ins.sustain_point = 2;
     ins.fadeout = 512;
-    (void)eight_bit_length;
     return ins;
 }
 
