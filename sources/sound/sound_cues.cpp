@@ -17,7 +17,9 @@ SoundCueService& SoundCueService::Instance() {
     return *service;
 }
 
-void SoundCueService::Shutdown() { instance().reset(); }
+void SoundCueService::Shutdown() {
+    instance().reset();
+}
 
 const std::map<int, std::string>& SoundCueService::CueTable() {
     static const std::map<int, std::string> table{
@@ -99,7 +101,9 @@ void SoundCueService::Resume() {
     ApplyMusicVolume();
 }
 
-void SoundCueService::Update(float dt) { music_.update(dt); }
+void SoundCueService::Update(float dt) {
+    music_.update(dt);
+}
 
 void SoundCueService::ApplyMusicVolume() {
     music_.set_volume(musicOn_ && pauseCount_ == 0 ? musicVolume_ : 0.0f);

@@ -7,7 +7,6 @@
 // end, or after 600 s) or after --seconds.
 
 #include "commands.h"
-
 #include "kesto/gluck.h"
 #include "kesto/noise/data_source.h"
 #include "kesto/noise/mixer_hardware.h"
@@ -36,7 +35,9 @@ void write_wav(const std::string& path, const std::vector<std::int16_t>& samples
         for (int i = 0; i < 4; ++i)
             h.push_back(std::uint8_t(v >> (8 * i)));
     };
-    auto u16 = [&](std::uint16_t v) { h.push_back(std::uint8_t(v)), h.push_back(std::uint8_t(v >> 8)); };
+    auto u16 = [&](std::uint16_t v) {
+        h.push_back(std::uint8_t(v)), h.push_back(std::uint8_t(v >> 8));
+    };
     auto tag = [&](const char* t) { h.insert(h.end(), t, t + 4); };
     const auto bytes = std::uint32_t(samples.size() * 2);
     tag("RIFF"), u32(36 + bytes), tag("WAVE"), tag("fmt "), u32(16), u16(1);
@@ -83,19 +84,20 @@ std::unique_ptr<noise::DataSource> open(const Arguments& a) {
     noise::OpenReport report;
     auto source = noise::open_data_source(a.name, &report);
     if (!source)
-        throw kesto::GluckBadResource(
-            "tarbell::tool::sound",
-            report.problems.empty() ? "no \".wav\", \".mp3\" or \".xm\" file of that name"
-                                    : report.text(),
-            a.name);
+        throw kesto::GluckBadResource("tarbell::tool::sound",
+                                      report.problems.empty()
+                                          ? "no \".wav\", \".mp3\" or \".xm\" file of that name"
+                                          : report.text(),
+                                      a.name);
     return source;
 }
 
 int run_sound(std::span<char*> args) {
     Arguments a;
     if (!parse(args, a, false))
-        return std::fputs("usage: tarbell-tool sound NAME --out OUT.wav [--seconds S] [--root DIR]\n",
-                          stderr),
+        return std::fputs(
+                   "usage: tarbell-tool sound NAME --out OUT.wav [--seconds S] [--root DIR]\n",
+                   stderr),
                2;
     auto source = open(a);
     const auto frames = std::size_t(a.seconds * source->sample_rate());
@@ -128,7 +130,8 @@ int run_listen(std::span<char*> args) {
     std::size_t done = 0;
     while (done < total && !channel->is_finished()) {
         hardware.update(0);
-        const std::size_t n = std::min<std::size_t>(noise::MixerHardware::device_frames, total - done);
+        const std::size_t n =
+            std::min<std::size_t>(noise::MixerHardware::device_frames, total - done);
         hardware.mixer().mix(block.data(), n);
         out.insert(out.end(), block.begin(), block.begin() + std::ptrdiff_t(n * 2));
         done += n;

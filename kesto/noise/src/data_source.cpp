@@ -25,7 +25,9 @@ std::unique_ptr<DataSource> open_data_source(std::string_view name, OpenReport* 
 }
 
 namespace {
-std::int16_t clamp16(float v) { return std::int16_t(std::clamp(std::lround(v), -32768L, 32767L)); }
+std::int16_t clamp16(float v) {
+    return std::int16_t(std::clamp(std::lround(v), -32768L, 32767L));
+}
 } // namespace
 
 void convert_layout(std::span<const std::int16_t> in, int in_channels, std::span<std::int16_t> out,

@@ -26,7 +26,9 @@ ImmortalChannel& ImmortalChannel::operator=(ImmortalChannel&& other) noexcept {
     return *this;
 }
 
-ImmortalChannel::~ImmortalChannel() { release(); }
+ImmortalChannel::~ImmortalChannel() {
+    release();
+}
 
 void ImmortalChannel::release() {
     if (!channel_)
@@ -79,8 +81,16 @@ std::size_t Manager::released_count() {
     return immortal_channels ? immortal_channels->size() : 0;
 }
 
-void Manager::register_hardware(Hardware* hardware) { hardwares().push_back(hardware); }
+void Manager::register_hardware(Hardware* hardware) {
+    hardwares().push_back(hardware);
+}
 
-void Manager::unregister_hardware(Hardware* hardware) { std::erase(hardwares(), hardware); }
+void Manager::unregister_hardware(Hardware* hardware) {
+    // Released channels may belong to the back end that leaves: they end
+    // with it rather than outlive it.
+    if (immortal_channels)
+        immortal_channels->clear();
+    std::erase(hardwares(), hardware);
+}
 
 } // namespace kesto::noise

@@ -46,8 +46,7 @@ public:
             return true;
         } else if (name == n.pan && layout_ == Layout::Stereo) {
             pan_ = std::clamp(value, -1.0, 1.0);
-        } else if ((name == n.min_distance || name == n.max_distance) &&
-                   layout_ == Layout::Mono) {
+        } else if ((name == n.min_distance || name == n.max_distance) && layout_ == Layout::Mono) {
             (name == n.min_distance ? min_distance_ : max_distance_) = value;
         } else {
             return false;
@@ -92,9 +91,9 @@ protected:
         if (layout_ == Layout::Mono) {
             // Inverse distance roll-off from the listener at the origin,
             // held beyond the maximum distance, and a plain side pan.
-            const double d = std::sqrt(double(position_.x) * position_.x +
-                                       double(position_.y) * position_.y +
-                                       double(position_.z) * position_.z);
+            const double d =
+                std::sqrt(double(position_.x) * position_.x + double(position_.y) * position_.y +
+                          double(position_.z) * position_.z);
             const double held = std::min(std::max(d, min_distance_), max_distance_);
             g *= min_distance_ / std::max(held, 1e-9);
             const double side = d > 0 ? std::clamp(double(position_.x) / d, -1.0, 1.0) : 0.0;
@@ -288,9 +287,8 @@ std::unique_ptr<Channel> MixerHardware::create_static_channel(Atom type, std::st
         auto decoded = std::make_shared<Pcm>();
         decoded->rate = source->sample_rate();
         decoded->channels = channels_of(layout);
-        decoded->samples =
-            read_whole(*source, decoded->channels,
-                       longest_static_seconds * std::size_t(source->sample_rate()));
+        decoded->samples = read_whole(*source, decoded->channels,
+                                      longest_static_seconds * std::size_t(source->sample_rate()));
         pcm = decoded;
         reps_[key] = pcm;
     }
@@ -307,7 +305,18 @@ void MixerHardware::update(float) {
     std::erase_if(reps_, [](const auto& entry) { return entry.second.expired(); });
 }
 
-void MixerHardware::attach(StreamChannel* channel) { streams_.push_back(channel); }
-void MixerHardware::detach(StreamChannel* channel) { std::erase(streams_, channel); }
+std::uint32_t MixerHardware::underruns() const {
+    std::uint32_t total = 0;
+    for (const StreamChannel* s : streams_)
+        total += s->underruns();
+    return total;
+}
+
+void MixerHardware::attach(StreamChannel* channel) {
+    streams_.push_back(channel);
+}
+void MixerHardware::detach(StreamChannel* channel) {
+    std::erase(streams_, channel);
+}
 
 } // namespace kesto::noise

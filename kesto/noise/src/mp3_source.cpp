@@ -6,10 +6,9 @@
 #include "kesto/noise/data_source.h"
 #include "kesto/resource/resource.h"
 
-#include <mpg123.h>
-
 #include <algorithm>
 #include <cstring>
+#include <mpg123.h>
 
 namespace kesto::noise {
 namespace {
@@ -173,11 +172,18 @@ private:
     std::size_t decode(std::int16_t* out, std::size_t frames) {
         const std::size_t ch = std::size_t(header_.channels);
         std::size_t done = 0;
+        // A stream that neither delivers nor asks for more bytes is damaged.
+        int idle = 0;
         while (done < frames && !ended_) {
             std::size_t bytes = 0;
-            const int rc = mpg123_read(handle_.get(), out + done * ch, (frames - done) * ch * 2,
-                                       &bytes);
+            const int rc =
+                mpg123_read(handle_.get(), out + done * ch, (frames - done) * ch * 2, &bytes);
             done += bytes / (ch * 2);
+            idle = bytes > 0 || rc == MPG123_NEED_MORE ? 0 : idle + 1;
+            if (idle > 64) {
+                ended_ = true;
+                break;
+            }
             if (rc == MPG123_NEED_MORE) {
                 if (fed_ >= bytes_.size()) {
                     ended_ = true;

@@ -40,10 +40,13 @@ double attenuation_to_gain(int attenuation) {
     return std::pow(10.0, std::min(attenuation, 0) / 2000.0);
 }
 
-double volume_gain(double volume) { return attenuation_to_gain(volume_to_attenuation(volume)); }
+double volume_gain(double volume) {
+    return attenuation_to_gain(volume_to_attenuation(volume));
+}
 
 PanGains pan_gains(double pan) {
-    const double p = std::clamp(std::trunc(std::clamp(pan, -2.0, 2.0) * 10000.0), -10000.0, 10000.0);
+    const double p =
+        std::clamp(std::trunc(std::clamp(pan, -2.0, 2.0) * 10000.0), -10000.0, 10000.0);
     PanGains g;
     if (p > 0)
         g.left = p >= 10000 ? 0.0 : std::pow(10.0, -p / 2000.0);

@@ -51,8 +51,8 @@ void read_envelope(const Reader& r, std::size_t at, int count, std::size_t flags
     const int flags = r.u8(flags_at);
     e.on = (flags & 1) && e.count > 0;
     e.sustain_on = (flags & 2) && e.sustain < e.count;
-    e.loop_on = (flags & 4) && e.loop_start < e.count && e.loop_end < e.count &&
-                e.loop_start <= e.loop_end;
+    e.loop_on =
+        (flags & 4) && e.loop_start < e.count && e.loop_end < e.count && e.loop_start <= e.loop_end;
 }
 
 void decode_delta(const Reader& r, std::size_t at, bool sixteen, std::uint32_t count,
@@ -116,8 +116,8 @@ void load_module(const Reader& r, Module& m, const SampleReplacer& replace) {
         const int rows = r.u16(at + 5);
         const std::uint16_t packed = r.u16(at + 7);
         if (rows < 1 || rows > 256)
-            throw Failure{at + 5, "pattern " + std::to_string(p) + " has " +
-                                      std::to_string(rows) + " rows"};
+            throw Failure{at + 5, "pattern " + std::to_string(p) + " has " + std::to_string(rows) +
+                                      " rows"};
         if (length < 9 || !r.has(at, std::size_t(length) + packed))
             throw Failure{at, "pattern " + std::to_string(p) + " is cut short"};
         Pattern& pattern = m.patterns[std::size_t(p)];
@@ -173,8 +173,8 @@ void load_module(const Reader& r, Module& m, const SampleReplacer& replace) {
         }
         const std::uint32_t sample_header = r.u32(at + 29);
         for (int n = 0; n < 96; ++n)
-            ins.sample_for_note[std::size_t(n)] =
-                std::min<std::uint8_t>(r.u8(at + 33 + std::size_t(n)), std::uint8_t(sample_count - 1));
+            ins.sample_for_note[std::size_t(n)] = std::min<std::uint8_t>(
+                r.u8(at + 33 + std::size_t(n)), std::uint8_t(sample_count - 1));
         read_envelope(r, at + 129, r.u8(at + 225), at + 233, at + 227, ins.volume_envelope);
         read_envelope(r, at + 177, r.u8(at + 226), at + 234, at + 230, ins.panning_envelope);
         ins.vibrato_type = r.u8(at + 235);
@@ -183,8 +183,10 @@ void load_module(const Reader& r, Module& m, const SampleReplacer& replace) {
         ins.vibrato_rate = r.u8(at + 238);
         ins.fadeout = r.u16(at + 239);
         at += size;
-        if (sample_header < 40 || !r.has(at, std::size_t(sample_header) * std::size_t(sample_count)))
-            throw Failure{at, "instrument " + std::to_string(i + 1) + " sample headers are cut short"};
+        if (sample_header < 40 ||
+            !r.has(at, std::size_t(sample_header) * std::size_t(sample_count)))
+            throw Failure{at,
+                          "instrument " + std::to_string(i + 1) + " sample headers are cut short"};
         ins.samples.resize(std::size_t(sample_count));
         std::vector<std::uint32_t> bytes(static_cast<std::size_t>(sample_count));
         std::vector<bool> sixteen(static_cast<std::size_t>(sample_count));
@@ -197,7 +199,7 @@ void load_module(const Reader& r, Module& m, const SampleReplacer& replace) {
             smp.volume = std::min<int>(r.u8(h + 12), 64);
             smp.finetune = std::int8_t(r.u8(h + 13));
             const int type = r.u8(h + 14);
-            smp.loop = (type & 3) == 1 ? LoopType::Forward
+            smp.loop = (type & 3) == 1   ? LoopType::Forward
                        : (type & 3) >= 2 ? LoopType::PingPong
                                          : LoopType::None;
             sixteen[std::size_t(s)] = type & 16;

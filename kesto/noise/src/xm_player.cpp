@@ -109,9 +109,10 @@ struct Voice {
         const Sample& s = *sample;
         const std::int64_t one = std::int64_t(1) << 32;
         if (s.loop == LoopType::Forward) {
-            const std::int64_t end = std::int64_t(s.loop_start + s.loop_length) << 32;
-            while (position >= end)
-                position -= std::int64_t(s.loop_length) << 32;
+            const std::int64_t start = std::int64_t(s.loop_start) << 32;
+            const std::int64_t end = start + (std::int64_t(s.loop_length) << 32);
+            if (position >= end)
+                position = start + (position - start) % (end - start);
         } else if (s.loop == LoopType::PingPong) {
             const std::int64_t start = std::int64_t(s.loop_start) << 32;
             const std::int64_t end = std::int64_t(s.loop_start + s.loop_length) << 32;
@@ -215,16 +216,28 @@ double Player::linear_frequency(int period) {
     return 8363.0 * std::pow(2.0, (4608 - period) / 768.0);
 }
 
-double Player::amiga_frequency(int period) { return period > 0 ? 8363.0 * 1712.0 / period : 0; }
+double Player::amiga_frequency(int period) {
+    return period > 0 ? 8363.0 * 1712.0 / period : 0;
+}
 
 Player::~Player() = default;
 
-double Player::frames_per_tick() const { return rate_ * 2.5 / tempo_; }
+double Player::frames_per_tick() const {
+    return rate_ * 2.5 / tempo_;
+}
 
 Player::ChannelView Player::channel(int index) const {
     const Channel& c = channels_.at(std::size_t(index));
-    return {c.note,      c.period,        c.final_period, c.volume,        c.final_volume,
-            c.panning,   c.final_panning, c.key_on,       c.active,        c.frequency,
+    return {c.note,
+            c.period,
+            c.final_period,
+            c.volume,
+            c.final_volume,
+            c.panning,
+            c.final_panning,
+            c.key_on,
+            c.active,
+            c.frequency,
             std::uint64_t(c.voice.position)};
 }
 
@@ -581,8 +594,7 @@ void Player::channel_tick(Channel& c) {
     case MultiRetrig:
         if (c.retrig_interval > 0 && ++c.retrig_count >= c.retrig_interval) {
             c.retrig_count = 0;
-            static constexpr int add[16] = {0, -1, -2, -4, -8, -16, 0, 0,
-                                            0, 1,  2,  4,  8,  16,  0, 0};
+            static constexpr int add[16] = {0, -1, -2, -4, -8, -16, 0, 0, 0, 1, 2, 4, 8, 16, 0, 0};
             int v = c.volume + add[c.retrig_volume];
             if (c.retrig_volume == 6)
                 v = c.volume * 2 / 3;
@@ -643,8 +655,8 @@ void Player::update_final(Channel& c) {
                               ? std::min(c.auto_vibrato_ticks * 256 / ins.vibrato_sweep, 256)
                               : 256;
         const int wave = ins.vibrato_type == 1 ? 2 : ins.vibrato_type == 3 ? 1 : 0;
-        period += waveform(wave, c.auto_vibrato_position >> 2) * ins.vibrato_depth * sweep /
-                  (64 * 256);
+        period +=
+            waveform(wave, c.auto_vibrato_position >> 2) * ins.vibrato_depth * sweep / (64 * 256);
         c.auto_vibrato_position += ins.vibrato_rate;
         ++c.auto_vibrato_ticks;
     }
@@ -679,17 +691,42 @@ void Player::mix(float* acc, std::size_t frames) {
         }
         if (!c.active || !c.voice.sample)
             continue;
-        for (std::size_t f = 0; f < frames; ++f) {
-            c.voice.left = approach(c.voice.left, c.target_left);
-            c.voice.right = approach(c.voice.right, c.target_right);
-            float v;
-            if (!c.voice.next(v)) {
+        Voice& v = c.voice;
+        std::size_t f = 0;
+        // The ramp towards new gains, then a plain loop at steady gains.
+        for (; f < frames && (v.left != c.target_left || v.right != c.target_right); ++f) {
+            v.left = approach(v.left, c.target_left);
+            v.right = approach(v.right, c.target_right);
+            float value;
+            if (!v.next(value)) {
                 c.active = false;
-                c.voice.left = c.voice.right = 0;
+                v.left = v.right = 0;
                 break;
             }
-            acc[2 * f] += v * c.voice.left;
-            acc[2 * f + 1] += v * c.voice.right;
+            acc[2 * f] += value * v.left;
+            acc[2 * f + 1] += value * v.right;
+        }
+        if (!c.active || f == frames)
+            continue;
+        if (v.left == 0 && v.right == 0 && v.sample->loop == LoopType::Forward) {
+            // Silent but looping (an envelope at zero): only the position moves.
+            const std::int64_t start = std::int64_t(v.sample->loop_start) << 32;
+            const std::int64_t length = std::int64_t(v.sample->loop_length) << 32;
+            v.position += std::int64_t(v.step) * std::int64_t(frames - f);
+            if (v.position >= start + length)
+                v.position = start + (v.position - start) % length;
+            continue;
+        }
+        const float left = v.left, right = v.right;
+        for (; f < frames; ++f) {
+            float value;
+            if (!v.next(value)) {
+                c.active = false;
+                v.left = v.right = 0;
+                break;
+            }
+            acc[2 * f] += value * left;
+            acc[2 * f + 1] += value * right;
         }
     }
 }

@@ -11,7 +11,6 @@
 #include "test_support.h"
 
 #include <gtest/gtest.h>
-
 #include <string>
 
 namespace kesto::noise {
@@ -20,7 +19,9 @@ namespace {
 using tarbell::test::PathScope;
 using tarbell::test::TempDir;
 
-std::string text(const std::vector<std::uint8_t>& b) { return {b.begin(), b.end()}; }
+std::string text(const std::vector<std::uint8_t>& b) {
+    return {b.begin(), b.end()};
+}
 
 // A data folder with two short tracks and an effect, and a mixer back end
 // registered as the current one.
@@ -114,7 +115,8 @@ TEST_F(NoiseManagerTest, ReleasedEffectsFinishBeforeTheyGo) {
     Manager::update();
     EXPECT_EQ(Manager::released_count(), 0u);
     {
-        auto finished = Manager::create_immortal_static_channel(names().type_2d, "data/sounds/blip");
+        auto finished =
+            Manager::create_immortal_static_channel(names().type_2d, "data/sounds/blip");
     }
     EXPECT_EQ(Manager::released_count(), 0u) << "a channel that has finished goes at once";
 }

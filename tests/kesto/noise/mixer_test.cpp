@@ -6,9 +6,8 @@
 #include "kesto/noise/mixer_hardware.h"
 #include "kesto/noise/properties.h"
 
-#include <gtest/gtest.h>
-
 #include <cmath>
+#include <gtest/gtest.h>
 #include <numeric>
 
 namespace kesto::noise {

@@ -4,9 +4,8 @@
 #include "kesto/noise/data_source.h"
 #include "noise_fixtures.h"
 
-#include <mpg123.h>
-
 #include <gtest/gtest.h>
+#include <mpg123.h>
 
 namespace kesto::noise {
 namespace {
@@ -66,8 +65,9 @@ TEST(Mp3Source, DecodesBothVersionsLikeTheLibraryAlone) {
         std::vector<std::int16_t> got(expected.size() + 10000);
         std::size_t frames = 0;
         for (std::size_t piece = 1;; piece = piece * 3 % 4001 + 1) {
-            const std::size_t n = source->read(got.data() + frames * std::size_t(c.channels),
-                                               std::min(piece, got.size() / std::size_t(c.channels) - frames));
+            const std::size_t n =
+                source->read(got.data() + frames * std::size_t(c.channels),
+                             std::min(piece, got.size() / std::size_t(c.channels) - frames));
             if (n == 0)
                 break;
             frames += n;
@@ -98,11 +98,19 @@ TEST(Mp3Source, RefusesWhatIsNotAStream) {
         std::vector<std::uint8_t> bytes;
         std::string reason;
     } cases[] = {
-        {"too short for the decode-ahead", {bytes.begin(), bytes.begin() + 120},
+        {"too short for the decode-ahead",
+         {bytes.begin(), bytes.begin() + 120},
          "m.mp3: the stream ends within its first 1105 frames at byte 0"},
-        {"reserved sampling frequency", [&] { auto b = bytes; b[2] |= 0x0c; return b; }(),
+        {"reserved sampling frequency",
+         [&] {
+             auto b = bytes;
+             b[2] |= 0x0c;
+             return b;
+         }(),
          "m.mp3: reserved sampling frequency in the first frame header at byte 0"},
-        {"no sync", {'R', 'I', 'F', 'F', 0, 0, 0, 0}, "m.mp3: no frame sync in the first frame header at byte 0"},
+        {"no sync",
+         {'R', 'I', 'F', 'F', 0, 0, 0, 0},
+         "m.mp3: no frame sync in the first frame header at byte 0"},
         {"empty", {}, "m.mp3: no frame header at byte 0"},
     };
     for (const auto& c : cases) {

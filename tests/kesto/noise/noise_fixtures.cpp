@@ -13,7 +13,9 @@ void put32(std::vector<std::uint8_t>& b, std::uint32_t v) {
 void put16(std::vector<std::uint8_t>& b, std::uint16_t v) {
     b.push_back(std::uint8_t(v)), b.push_back(std::uint8_t(v >> 8));
 }
-void tag(std::vector<std::uint8_t>& b, const char* t) { b.insert(b.end(), t, t + 4); }
+void tag(std::vector<std::uint8_t>& b, const char* t) {
+    b.insert(b.end(), t, t + 4);
+}
 } // namespace
 
 std::vector<std::uint8_t> chunk(const char* id, const std::vector<std::uint8_t>& body) {

@@ -12,7 +12,7 @@ struct WavSpec {
     int channels = 1;
     int rate = 22050;
     int bits = 16;
-    int block_align = 0; // 0: channels × bits ÷ 8
+    int block_align = 0;                   // 0: channels × bits ÷ 8
     std::vector<std::uint8_t> extra_chunk; // whole chunk bytes put before "data"
 };
 // A WAV file holding the given 16-bit samples (or bytes for 8-bit).

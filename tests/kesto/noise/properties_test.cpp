@@ -11,9 +11,8 @@ TEST(NoiseProperties, VolumeToHundredthsOfADecibel) {
     const struct {
         double volume;
         int attenuation;
-    } cases[] = {{1.0, 0},     {2.0, 0},          {0.5, -301},         {0.1, -1000},
-                 {0.01, -2000}, {1e-10, -10000},  {1e-11, -10000},     {0.0, -10000},
-                 {-1.0, -10000}, {0.999, 0}};
+    } cases[] = {{1.0, 0},        {2.0, 0},        {0.5, -301},   {0.1, -1000},   {0.01, -2000},
+                 {1e-10, -10000}, {1e-11, -10000}, {0.0, -10000}, {-1.0, -10000}, {0.999, 0}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.volume);
         EXPECT_EQ(volume_to_attenuation(c.volume), c.attenuation);
@@ -28,8 +27,8 @@ TEST(NoiseProperties, VolumeToHundredthsOfADecibel) {
 TEST(NoiseProperties, PanAttenuatesTheFarSide) {
     const struct {
         double pan, left, right;
-    } cases[] = {{0, 1, 1}, {1, 0, 1}, {-1, 1, 0}, {0.5, 0.003162, 1}, {-0.1, 1, 0.316228},
-                 {3, 0, 1}};
+    } cases[] = {{0, 1, 1},          {1, 0, 1},           {-1, 1, 0},
+                 {0.5, 0.003162, 1}, {-0.1, 1, 0.316228}, {3, 0, 1}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.pan);
         const PanGains g = pan_gains(c.pan);

@@ -46,14 +46,15 @@ TEST(WavSource, ChunkWalk) {
         bool opens;
         std::string reason;
     } cases[] = {
-        {"a list chunk before the data", wav_bytes({.extra_chunk = chunk("LIST", {1, 2, 3, 4})}, samples),
-         true, ""},
+        {"a list chunk before the data",
+         wav_bytes({.extra_chunk = chunk("LIST", {1, 2, 3, 4})}, samples), true, ""},
         {"an odd chunk is not padded",
-         wav_bytes({.extra_chunk = [] {
-                        auto c = chunk("LIST", {1, 2, 3});
-                        c.push_back(0); // the pad byte a writer adds
-                        return c;
-                    }()},
+         wav_bytes({.extra_chunk =
+                        [] {
+                            auto c = chunk("LIST", {1, 2, 3});
+                            c.push_back(0); // the pad byte a writer adds
+                            return c;
+                        }()},
                    samples),
          false, "a.wav: no \"data\" chunk before the end"},
         {"fmt must follow WAVE",
@@ -64,7 +65,10 @@ TEST(WavSource, ChunkWalk) {
              return b;
          }(),
          false, "a.wav: no \"fmt \" chunk at byte 12"},
-        {"not RIFF", {'R', 'I', 'F', 'X', 0, 0, 0, 0}, false, "a.wav: no \"RIFF\" header at byte 0"},
+        {"not RIFF",
+         {'R', 'I', 'F', 'X', 0, 0, 0, 0},
+         false,
+         "a.wav: no \"RIFF\" header at byte 0"},
         {"zero channels", wav_bytes({.channels = 0, .block_align = 2}, samples), false,
          "a.wav: unsupported channel count 0 at byte 22"},
         {"block align that does not fit", wav_bytes({.channels = 2, .block_align = 3}, samples),

@@ -7,18 +7,16 @@
 #include "test_support.h"
 #include "xm_writer.h"
 
-#include <xmp.h>
-
-#include <gtest/gtest.h>
-
 #include <cmath>
+#include <gtest/gtest.h>
+#include <xmp.h>
 
 namespace kesto::noise {
 namespace {
 
 namespace w = tarbell::music;
 
-w::Instrument instrument(const char* name, bool eight_bit_length = false) {
+w::Instrument instrument(const char* name) {
     w::Instrument ins;
     ins.name = name;
     for (int i = 0; i < 64; ++i)
@@ -28,7 +26,6 @@ w::Instrument instrument(const char* name, bool eight_bit_length = false) {
     ins.volume_envelope = {{0, 64}, {10, 32}, {20, 48}};
     ins.sustain_point = 2;
     ins.fadeout = 512;
-    (void)eight_bit_length;
     return ins;
 }
 
@@ -95,7 +92,8 @@ TEST(XmFile, DamagedFilesSayWhereAndNeverOpen) {
         {"not a module", good.size(), 0, 'X', "s.xm: no \"Extended Module: \" header at byte 0"},
         {"no channels", good.size(), 68, 0, "s.xm: channel count 0 outside 1..64 at byte 68"},
         {"cut in the patterns", 400, 0, 'E', "s.xm: pattern 1 is cut short at byte"},
-        {"cut in the samples", good.size() - 10, 0, 'E', "s.xm: sample \"lead\" of instrument 2 is cut short"},
+        {"cut in the samples", good.size() - 10, 0, 'E',
+         "s.xm: sample \"lead\" of instrument 2 is cut short"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -180,6 +178,53 @@ TEST(XmFile, SongLengthAgreesWithAnIndependentPlayer) {
         const double ms = 1000.0 * double(whole.size() / 2) / 22050.0;
         EXPECT_NEAR(ms, expected_ms, 25.0);
     }
+}
+
+// Every command the player carries out, one or two per row on two
+// channels, then a jump back to the start.
+w::Song every_effect_song() {
+    w::Song s;
+    s.name = "every effect";
+    s.channels = 2;
+    s.instruments = {instrument("one"), instrument("two")};
+    const std::uint8_t cells[][5] = {
+        {49, 1, 0, 0x0, 0x37},  {53, 2, 0, 0x1, 0x04},  {0, 0, 0, 0x2, 0x00},
+        {56, 1, 0, 0x3, 0x08},  {0, 0, 0, 0x4, 0x46},   {58, 0, 0, 0x5, 0x02},
+        {0, 0, 0, 0x6, 0x20},   {0, 0, 0, 0x7, 0x38},   {60, 2, 0, 0x8, 0x40},
+        {61, 1, 0, 0x9, 0x01},  {0, 0, 0, 0xA, 0x01},   {0, 0, 0x30, 0xC, 0x20},
+        {0, 0, 0, 0xE, 0x13},   {0, 0, 0, 0xE, 0x22},   {0, 0, 0, 0xE, 0x41},
+        {55, 1, 0, 0xE, 0x5C},  {0, 0, 0, 0xE, 0x72},   {0, 0, 0, 0xE, 0x93},
+        {0, 0, 0, 0xE, 0xA4},   {0, 0, 0, 0xE, 0xB2},   {57, 2, 0, 0xE, 0xC3},
+        {59, 1, 0, 0xE, 0xD2},  {0, 0, 0, 0xE, 0xE1},   {0, 0, 0, 0xF, 0x05},
+        {0, 0, 0, 0xF, 0x90},   {62, 1, 0, 16, 0x30},   {0, 0, 0, 17, 0x02},
+        {0, 0, 0, 20, 0x02},    {64, 2, 0, 21, 0x04},   {0, 0, 0, 25, 0x30},
+        {65, 1, 0, 27, 0x13},   {0, 0, 0, 29, 0x21},    {97, 0, 0, 0x0, 0x00},
+    };
+    const int rows = int(std::size(cells)) + 1;
+    w::Pattern p(rows, 2);
+    for (int r = 0; r < rows - 1; ++r) {
+        const auto* c = cells[r];
+        p.at(r, r % 2) = {c[0], c[1], c[2], c[3], c[4]};
+    }
+    p.at(rows - 1, 0) = {0, 0, 0, 0xB, 0x00};
+    s.patterns = {p};
+    s.order = {0};
+    return s;
+}
+
+TEST(XmFile, EveryEffectOfTheTablePlaysAsLongAsWithTheOtherPlayer) {
+    const auto bytes = w::write_xm(every_effect_song());
+    const int expected_ms = oracle_length_ms(bytes);
+    ASSERT_GT(expected_ms, 0);
+    auto source = xm_from_bytes(bytes, "every.xm");
+    ASSERT_TRUE(source);
+    const auto whole = read_whole(*source, 2, 22050 * 120);
+    const double ms = 1000.0 * double(whole.size() / 2) / 22050.0;
+    EXPECT_NEAR(ms, expected_ms, 25.0);
+    double energy = 0;
+    for (std::int16_t v : whole)
+        energy += double(v) * v;
+    EXPECT_GT(energy, 0.0) << "the song is heard";
 }
 
 } // namespace

@@ -2,10 +2,9 @@
 
 #include "kesto/noise/xm.h"
 
-#include <gtest/gtest.h>
-
 #include <cmath>
 #include <functional>
+#include <gtest/gtest.h>
 #include <string>
 #include <vector>
 
@@ -60,7 +59,9 @@ Cell note(std::uint8_t n, std::uint8_t effect = 0, std::uint8_t parameter = 0,
           std::uint8_t instrument = 1, std::uint8_t volume = 0) {
     return {n, instrument, volume, effect, parameter};
 }
-Cell fx(std::uint8_t effect, std::uint8_t parameter) { return {0, 0, 0, effect, parameter}; }
+Cell fx(std::uint8_t effect, std::uint8_t parameter) {
+    return {0, 0, 0, effect, parameter};
+}
 
 using Probe = std::function<int(const Player&)>;
 const Probe volume = [](const Player& p) { return p.channel(0).volume; };
@@ -92,7 +93,9 @@ const Case cases[] = {
      volume,
      {32, 34, 36, 38, 38, 40, 42, 44}},
     {"volume column and set volume capped", {{note(C4, 0xC, 0x50, 1, 0x10 + 5)}}, volume, {64}},
-    {"fine volume slides", {{note(C4, 0xE, 0xA3, 1, 0x10 + 10)}, {fx(0xE, 0xB5)}}, volume,
+    {"fine volume slides",
+     {{note(C4, 0xE, 0xA3, 1, 0x10 + 10)}, {fx(0xE, 0xB5)}},
+     volume,
      {13, 13, 13, 13, 8}},
     {"portamento up", {{note(C4, 0x1, 0x02)}}, period, {4608, 4600, 4592, 4584}},
     {"portamento memory shared by up and down",
@@ -103,18 +106,24 @@ const Case cases[] = {
      {{note(C4)}, {note(C4 + 1, 0x3, 0x08)}},
      period,
      {4608, 4608, 4608, 4608, 4608, 4576, 4544, 4544}},
-    {"fine portamento", {{note(C4, 0xE, 0x13)}, {fx(0xE, 0x25)}}, period, {4596, 4596, 4596, 4596, 4616}},
+    {"fine portamento",
+     {{note(C4, 0xE, 0x13)}, {fx(0xE, 0x25)}},
+     period,
+     {4596, 4596, 4596, 4596, 4616}},
     {"arpeggio", {{note(C4, 0x0, 0x47)}}, final_period, {4608, 4352, 4160, 4608}},
     {"vibrato", {{note(C4, 0x4, 0x48)}}, final_period, {4608, 4608, 4632, 4653}},
     {"set finetune", {{note(C4, 0xE, 0x5F)}}, period, {4552}},
     {"note cut", {{note(C4, 0xE, 0xC2)}}, volume, {64, 64, 0, 0}},
     {"note delay", {{note(C4, 0xE, 0xD2)}}, active, {0, 0, 1, 1}},
-    {"key off without an envelope silences", {{note(C4)}, {note(97)}}, volume,
-     {64, 64, 64, 64, 0}},
+    {"key off without an envelope silences", {{note(C4)}, {note(97)}}, volume, {64, 64, 64, 64, 0}},
     {"key off at a tick", {{note(C4, 20, 2)}}, key_on, {1, 1, 0, 0}},
-    {"set panning and panning slide", {{note(C4, 0x8, 0x30)}, {fx(25, 0x20)}}, panning,
+    {"set panning and panning slide",
+     {{note(C4, 0x8, 0x30)}, {fx(25, 0x20)}},
+     panning,
      {0x30, 0x30, 0x30, 0x30, 0x30, 0x32, 0x34, 0x36}},
-    {"global volume and its slide", {{note(C4, 16, 0x40)}, {fx(17, 0x02)}}, global,
+    {"global volume and its slide",
+     {{note(C4, 16, 0x40)}, {fx(17, 0x02)}},
+     global,
      {128, 128, 128, 128, 128, 124, 120, 116}},
     {"sample offset", {{note(C4, 0x9, 0x02)}}, position, {512}},
     {"sample offset beyond the sample is ignored", {{note(C4, 0x9, 0x10)}}, position, {0}},
@@ -170,7 +179,8 @@ TEST(XmPlayer, TempoSetsTheTickLength) {
 }
 
 TEST(XmPlayer, KeyOffReleasesASustainedEnvelopeAndFadesOut) {
-    const Module m = song({{note(C4, 0, 0, 2)}, {fx(0, 0)}, {note(97, 0, 0, 0)}, {fx(0, 0)}}, 4, true);
+    const Module m =
+        song({{note(C4, 0, 0, 2)}, {fx(0, 0)}, {note(97, 0, 0, 0)}, {fx(0, 0)}}, 4, true);
     Player player(m);
     for (int t = 0; t < 8; ++t)
         player.tick();

@@ -4,12 +4,12 @@
 #include "kesto/noise/manager.h"
 #include "kesto/noise/mixer_hardware.h"
 #include "kesto/noise/properties.h"
+#include "sound/level_sounds.h"
 #include "sound/sound_cues.h"
 #include "test_support.h"
 
-#include <gtest/gtest.h>
-
 #include <cstring>
+#include <gtest/gtest.h>
 
 namespace tarbell {
 namespace {
@@ -125,6 +125,15 @@ TEST_F(SoundCueTest, MusicSwitch) {
     EXPECT_EQ(cues().Music().current_track(), MainTheme);
     EXPECT_FALSE(cues().Music().channel().is_finished());
     EXPECT_NEAR(*cues().Music().channel().get_property(kesto::noise::names().volume), 0.8, 1e-6);
+}
+
+TEST_F(SoundCueTest, TheLevelPlaysThroughTheService) {
+    LevelSoundCues level;
+    LevelSounds& sounds = level;
+    sounds.PlayCue("data/sounds/remove_failed");
+    sounds.PlayMusic(DangerTheme);
+    EXPECT_EQ(cues().ChannelCount(), 1u);
+    EXPECT_EQ(cues().Music().requested_track(), DangerTheme);
 }
 
 } // namespace

@@ -132,30 +132,26 @@ Song song(const char* name, int tempo) {
 Song main_theme() {
     Song s = song("Tarbell main theme", 125);
     const Chord C{"C3", false}, Am{"A2", true}, F{"F2", false}, G{"G2", false}, Em{"E2", true};
-    s.patterns.push_back(section({C, Am, F, G},
-                                 {"E5 - - - G5 - E5 - C5 - - - D5 - E5 -",
-                                  "C5 - - - A4 - - - C5 - E5 - A5 - G5 -",
-                                  "F5 - - - A5 - F5 - C5 - - - D5 - F5 -",
-                                  "E5 - - - D5 - - - B4 - G4 - - - ^ -"},
-                                 false));
-    s.patterns.push_back(section({C, Am, F, G},
-                                 {"E5 - - - G5 - E5 - C6 - - - B5 - G5 -",
-                                  "A5 - - - E5 - - - C5 - E5 - A5 - B5 -",
-                                  "C6 - - - A5 - F5 - G5 - A5 - F5 - D5 -",
-                                  "D5 - - - - - - - G5 - F5 - E5 - D5 -"},
-                                 false));
-    s.patterns.push_back(section({F, G, Em, Am},
-                                 {"C5 - - - F5 - - - A5 - - - G5 - F5 -",
-                                  "D5 - - - G5 - - - B5 - - - A5 - G5 -",
-                                  "E5 - - - G5 - - - B5 - - - C6 - B5 -",
-                                  "A5 - - - - - - - E5 - - - ^ - - -"},
-                                 false));
-    s.patterns.push_back(section({F, G, C, C},
-                                 {"A5 - - - C6 - A5 - F5 - - - G5 - A5 -",
-                                  "B5 - - - D6 - B5 - G5 - - - A5 - B5 -",
-                                  "C6 - - - - - - - G5 - E5 - G5 - - -",
-                                  "C6 - - - - - - - - - - - ^ - - -"},
-                                 false));
+    s.patterns.push_back(
+        section({C, Am, F, G},
+                {"E5 - - - G5 - E5 - C5 - - - D5 - E5 -", "C5 - - - A4 - - - C5 - E5 - A5 - G5 -",
+                 "F5 - - - A5 - F5 - C5 - - - D5 - F5 -", "E5 - - - D5 - - - B4 - G4 - - - ^ -"},
+                false));
+    s.patterns.push_back(
+        section({C, Am, F, G},
+                {"E5 - - - G5 - E5 - C6 - - - B5 - G5 -", "A5 - - - E5 - - - C5 - E5 - A5 - B5 -",
+                 "C6 - - - A5 - F5 - G5 - A5 - F5 - D5 -", "D5 - - - - - - - G5 - F5 - E5 - D5 -"},
+                false));
+    s.patterns.push_back(
+        section({F, G, Em, Am},
+                {"C5 - - - F5 - - - A5 - - - G5 - F5 -", "D5 - - - G5 - - - B5 - - - A5 - G5 -",
+                 "E5 - - - G5 - - - B5 - - - C6 - B5 -", "A5 - - - - - - - E5 - - - ^ - - -"},
+                false));
+    s.patterns.push_back(
+        section({F, G, C, C},
+                {"A5 - - - C6 - A5 - F5 - - - G5 - A5 -", "B5 - - - D6 - B5 - G5 - - - A5 - B5 -",
+                 "C6 - - - - - - - G5 - E5 - G5 - - -", "C6 - - - - - - - - - - - ^ - - -"},
+                false));
     s.order = {0, 1, 2, 3};
     return s;
 }
@@ -163,18 +159,16 @@ Song main_theme() {
 Song danger_theme() {
     Song s = song("Tarbell danger theme", 140);
     const Chord Am{"A2", true}, F{"F2", false}, Dm{"D3", true}, E{"E2", false}, G{"G2", false};
-    s.patterns.push_back(section({Am, F, Dm, E},
-                                 {"A4 - - - C5 - - - E5 - - - D5 - C5 -",
-                                  "C5 - - - A4 - - - F4 - - - A4 - C5 -",
-                                  "D5 - - - F5 - - - A5 - - - G5 - F5 -",
-                                  "E5 - - - - - - - G#4 - - - B4 - - -"},
-                                 true));
-    s.patterns.push_back(section({Am, F, G, E},
-                                 {"E5 - - - A5 - - - G5 - E5 - C5 - E5 -",
-                                  "F5 - - - E5 - - - C5 - - - A4 - - -",
-                                  "D5 - - - G5 - - - B5 - - - A5 - G5 -",
-                                  "G#5 - - - - - - - E5 - - - B4 - - -"},
-                                 true));
+    s.patterns.push_back(
+        section({Am, F, Dm, E},
+                {"A4 - - - C5 - - - E5 - - - D5 - C5 -", "C5 - - - A4 - - - F4 - - - A4 - C5 -",
+                 "D5 - - - F5 - - - A5 - - - G5 - F5 -", "E5 - - - - - - - G#4 - - - B4 - - -"},
+                true));
+    s.patterns.push_back(
+        section({Am, F, G, E},
+                {"E5 - - - A5 - - - G5 - E5 - C5 - E5 -", "F5 - - - E5 - - - C5 - - - A4 - - -",
+                 "D5 - - - G5 - - - B5 - - - A5 - G5 -", "G#5 - - - - - - - E5 - - - B4 - - -"},
+                true));
     s.order = {0, 1};
     return s;
 }

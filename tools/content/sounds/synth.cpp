@@ -41,7 +41,9 @@ void add(Buffer& b, const Tone& t) {
         double v = 0;
         for (std::size_t p = 0; p < t.partials.size(); ++p) {
             const auto [multiple, amp] = t.partials[p];
-            if (f * multiple >= rate / 2.0)
+            // Partials above 6 kHz make a tone glassy and harsh on small
+            // speakers; the effects leave them out.
+            if (f * multiple >= 6000.0)
                 continue;
             phase[p] += 2 * std::numbers::pi * f * multiple / rate;
             const double damp =

@@ -60,6 +60,8 @@ Creator::~Creator() {
     instance = nullptr;
 }
 
-noise::Hardware& Creator::hardware() { return *instance; }
+noise::Hardware& Creator::hardware() {
+    return *instance;
+}
 
 } // namespace kesto::noise::hard::null

@@ -65,8 +65,12 @@ Creator::~Creator() {
     alive = false;
 }
 
-bool Creator::started() const { return instance != nullptr; }
+bool Creator::started() const {
+    return instance != nullptr;
+}
 
-MixerHardware* Creator::hardware() { return instance; }
+MixerHardware* Creator::hardware() {
+    return instance;
+}
 
 } // namespace kesto::noise::hard::sdl

@@ -55,7 +55,8 @@ public:
     // Released channels still playing (for tests).
     static std::size_t released_count();
 
-    // Called by back-end creators.
+    // Called by back-end creators. Unregistering destroys the released
+    // channels, which may belong to the back end that is going.
     static void register_hardware(Hardware* hardware);
     static void unregister_hardware(Hardware* hardware);
 };

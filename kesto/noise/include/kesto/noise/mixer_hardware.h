@@ -42,6 +42,9 @@ public:
     void update(float dt) override;
 
     Mixer& mixer() { return mixer_; }
+    // Mixer blocks that found a streamed channel's ring empty, over the
+    // channels alive now (0 while the refills keep ahead).
+    std::uint32_t underruns() const;
     // Frames the device asks for at a time (used by the SDL back end).
     static constexpr int device_frames = 1024;
 
