@@ -70,6 +70,7 @@ void EmitterCore::set_system(std::shared_ptr<ParticleSystem> system) {
     system_ = std::move(system);
     slots_.clear();
     randoms_.clear();
+    caches_.clear();
     alive_slots_ = 0;
     live_count_ = 0;
     time_ = 0;
@@ -118,6 +119,7 @@ int EmitterCore::emit(int count, const Matrix4& emitter_world) {
         slots_.assign(static_cast<std::size_t>(system_->settings.max_particles), Particle{});
         randoms_.assign(slots_.size() * static_cast<std::size_t>(system_->random_slot_count()),
                         RandomDraw{});
+        caches_.assign(slots_.size() * system_->active_types().size(), KeyCache{});
     }
     int born = 0;
     if (alive_slots_ >= static_cast<int>(slots_.size()))
@@ -138,6 +140,8 @@ bool EmitterCore::finished() const {
 void EmitterCore::birth(Particle& p, std::size_t slot, const Matrix4& emitter_world) {
     p = Particle{};
     const std::size_t per_slot = static_cast<std::size_t>(system_->random_slot_count());
+    const std::size_t types = system_->active_types().size();
+    std::fill_n(caches_.begin() + static_cast<std::ptrdiff_t>(slot * types), types, KeyCache{});
     std::fill_n(randoms_.begin() + static_cast<std::ptrdiff_t>(slot * per_slot), per_slot,
                 RandomDraw{});
     for (const StartGenerator& g : system_->generators)
@@ -224,11 +228,12 @@ void EmitterCore::refresh_cache(KeyCache& cache, EventType type, const Particle&
     const EventKey& key = list[static_cast<std::size_t>(k)];
     const bool reached = key.time <= p.age;
     const int next = reached && k + 1 < n ? k + 1 : -1;
-    if (k != cache.current)
-        cache.value = key_value(type, k, slot);
-    const Vector3f value = cache.value;
-    cache.current = k;
-    cache.next = next;
+    // Random draws are kept per particle, so working a key's value out again
+    // gives the same value.
+    const Vector3f value = key_value(type, k, slot);
+    cache.current = static_cast<std::int16_t>(k);
+    cache.turned = type == EventType::velocity && key.affected_by_rotation;
+    cache.next = static_cast<std::int16_t>(next);
     cache.from = key.time;
     cache.base = value;
     cache.slope = {0, 0, 0};
@@ -274,40 +279,45 @@ void EmitterCore::refresh_cache(KeyCache& cache, EventType type, const Particle&
 }
 
 void EmitterCore::apply_events(Particle& p, std::size_t slot, float dt) {
-    for (const EventType type : system_->active_types()) {
-        KeyCache& cache = p.caches[static_cast<std::size_t>(type)];
-        if (cache.current < 0 || !(p.age < cache.until))
-            refresh_cache(cache, type, p, slot);
-        const float f = p.age - cache.from;
-        Vector3f v{cache.base.x + f * cache.slope.x, cache.base.y + f * cache.slope.y,
-                   cache.base.z + f * cache.slope.z};
+    const auto& types = system_->active_types();
+    KeyCache* caches = caches_.data() + slot * types.size();
+    for (std::size_t i = 0; i < types.size(); ++i) {
+        const EventType type = types[i];
+        KeyCache& c = caches[i];
+        if (c.current < 0 || !(p.age < c.until))
+            refresh_cache(c, type, p, slot);
+        const float f = p.age - c.from;
+        // Only the components a type uses are worked out.
         switch (type) {
         case EventType::alpha:
-            p.alpha = v.x;
-            break;
-        case EventType::color:
-            p.colour = v;
+            p.alpha = c.base.x + f * c.slope.x;
             break;
         case EventType::rotation:
-            p.angle = v.x;
-            break;
-        case EventType::size:
-            p.size = {v.x, v.y};
+            p.angle = c.base.x + f * c.slope.x;
             break;
         case EventType::torque:
-            p.angle += v.x * dt;
+            p.angle += (c.base.x + f * c.slope.x) * dt;
+            break;
+        case EventType::size:
+            p.size = {c.base.x + f * c.slope.x, c.base.y + f * c.slope.y};
+            break;
+        case EventType::color:
+            p.colour = {c.base.x + f * c.slope.x, c.base.y + f * c.slope.y,
+                        c.base.z + f * c.slope.z};
             break;
         case EventType::gravity:
-            p.position = add(p.position, {v.x * dt, v.y * dt, v.z * dt});
-            break;
-        case EventType::velocity:
-            if (system_->keys(type)[static_cast<std::size_t>(cache.current)].affected_by_rotation) {
+        case EventType::velocity: {
+            Vector3f v{c.base.x + f * c.slope.x, c.base.y + f * c.slope.y,
+                       c.base.z + f * c.slope.z};
+            if (c.turned) {
                 // The angle is taken as radians here, as the files were tuned.
-                const float c = std::cos(p.angle), s = std::sin(p.angle);
-                v = {c * v.x - s * v.y, s * v.x + c * v.y, v.z};
+                const float cs = std::cos(p.angle), sn = std::sin(p.angle);
+                v = {cs * v.x - sn * v.y, sn * v.x + cs * v.y, v.z};
             }
-            p.position = add(p.position, {v.x * dt, v.y * dt, v.z * dt});
+            p.position = {p.position.x + v.x * dt, p.position.y + v.y * dt,
+                          p.position.z + v.z * dt};
             break;
+        }
         }
     }
 }

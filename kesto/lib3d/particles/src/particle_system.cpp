@@ -218,6 +218,13 @@ Fields<ParticleSystem>::Handler event(EventType type) {
     };
 }
 
+const char* event_element(EventType type) {
+    static const char* const names[kEventTypeCount] = {
+        "AlphaEvent", "ColorEvent",  "GravityEvent", "RotationEvent",
+        "SizeEvent",  "TorqueEvent", "VelocityEvent"};
+    return names[static_cast<int>(type)];
+}
+
 bool check_settings(ParticleSystem& s) {
     const SystemSettings& c = s.settings;
     if (c.max_particles < 0 || c.max_particles > kMaxParticleSlots)
@@ -236,6 +243,10 @@ bool check_settings(ParticleSystem& s) {
             return reject(names[i]);
     if (!std::isfinite(c.frame_size.x) || !std::isfinite(c.frame_size.y))
         return reject("FrameSize");
+    for (int t = 0; t < kEventTypeCount; ++t)
+        if (s.events[static_cast<std::size_t>(t)].size() >
+            static_cast<std::size_t>(kMaxKeysPerEvent))
+            return reject(event_element(static_cast<EventType>(t)));
     s.finish();
     return true;
 }

@@ -281,3 +281,15 @@ TEST_F(ParticlesTest, OutsideTwoDimensionalScreensQuadsFaceTheCamera) {
     EXPECT_NEAR(vb.positions[2], -1, 1e-4f);
     EXPECT_EQ(list_.items()[0].world, Matrix4::translation({5, 0, 0}));
 }
+
+TEST_F(ParticlesTest, AReusedSlotStartsItsKeysAfresh) {
+    EmitterCore core =
+        core_of(R"(<ParticleSystem MaxParticles="1" EmissionCount="1" ParticlesLifetime="0.5">
+        <StartAlpha Base="1"/><AlphaEvent Time="0.2" Value="0"/><AlphaEvent Time="1" Value="1"/></ParticleSystem>)");
+    for (int i = 0; i < 6; ++i)
+        core.advance(0.1f, Matrix4::identity());
+    // The first particle died at 0.5 s; its slot's new particle is 0.1 s old
+    // and halfway down the ramp to the first key.
+    EXPECT_NEAR(core.particles()[0].age, 0.1f, 1e-5f);
+    EXPECT_NEAR(core.particles()[0].alpha, 0.5f, 1e-5f);
+}

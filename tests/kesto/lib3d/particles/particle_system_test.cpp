@@ -81,7 +81,8 @@ TEST_F(ParticlesTest, DamagedFilesFailNamingTheFileAndLogTheOffendingName) {
     struct Case {
         const char* xml;
         const char* logged;
-    } cases[] = {
+    };
+    std::vector<Case> cases = {
         {R"(<ParticleSystem BlendMode="BM_MULTIPLY"/>)", "BlendMode"},
         {R"(<ParticleSystem BlendMode="bm_add"/>)", "BlendMode"},
         {R"(<ParticleSystem MaxParticles="-5"/>)", "MaxParticles"},
@@ -99,8 +100,13 @@ TEST_F(ParticlesTest, DamagedFilesFailNamingTheFileAndLogTheOffendingName) {
         {R"(<Particles/>)", "Particles"},
         {R"(<ParticleSystem><AlphaEvent)", ""},
     };
+    std::string many_keys = "<ParticleSystem>";
+    for (int i = 0; i <= particles::kMaxKeysPerEvent; ++i)
+        many_keys += "<TorqueEvent Time=\"" + std::to_string(i) + "\"/>";
+    many_keys += "</ParticleSystem>";
+    cases.push_back({many_keys.c_str(), "TorqueEvent"});
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.xml);
+        SCOPED_TRACE(std::string(c.xml).substr(0, 80));
         log_.clear();
         try {
             system(c.xml);

@@ -15,6 +15,7 @@
 #include "kesto/lib3d/particles/particle_system.h"
 
 #include <array>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -25,9 +26,9 @@ namespace kesto::lib3d::particles {
 // as a line v = base + (age - from) x slope that holds until the age reaches
 // `until` (the next key's time, or the first key's before it is reached).
 struct KeyCache {
-    int current = -1;
-    int next = -1;
-    Vector3f value{0, 0, 0}; // the current key's value for this particle
+    std::int16_t current = -1;
+    std::int16_t next = -1;
+    bool turned = false; // a velocity key that turns with the particle's angle
     float until = 0;
     float from = 0;
     Vector3f base{0, 0, 0};
@@ -48,7 +49,9 @@ struct Particle {
     float start_angle = 0;
     Vector3f start_colour{1, 1, 1};
     float start_alpha = 1;
-    std::array<KeyCache, kEventTypeCount> caches{};
+    // The particle's key caches, one per event type that has keys, live
+    // beside the slots in the emitter (EmitterCore::caches), so that the
+    // update walks only the caches in use.
 };
 
 // One entry of a particle's random table: the draw a random key made for
@@ -103,6 +106,10 @@ public:
     int live_count() const { return live_count_; }
     bool has_slots() const { return !slots_.empty(); }
     const std::vector<Particle>& particles() const { return slots_; }
+    // The key cache of a slot for the i-th event type that has keys.
+    const KeyCache& cache(std::size_t slot, std::size_t i) const {
+        return caches_[slot * system_->active_types().size() + i];
+    }
     std::vector<Particle>& particles() { return slots_; }
 
     // Builds the quads of the living particles in slot order. In 2D mode the
@@ -127,6 +134,7 @@ private:
     std::shared_ptr<ParticleSystem> system_;
     std::vector<Particle> slots_;
     std::vector<RandomDraw> randoms_; // slot-major: random_slot_count() per slot
+    std::vector<KeyCache> caches_;    // slot-major: one per active event type
     int alive_slots_ = 0;             // slots marked alive, whether or not updated
     int live_count_ = 0;
     float accumulator_ = 0;

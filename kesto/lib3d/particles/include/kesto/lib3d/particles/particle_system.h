@@ -116,6 +116,9 @@ struct SystemSettings {
 // Upper bound of "MaxParticles": a larger value is refused when loading, so
 // that a damaged file cannot make every emitter allocate gigabytes.
 inline constexpr int kMaxParticleSlots = 1 << 16;
+// Upper bound of the keys of one event type (a particle keeps key indices
+// in 16 bits).
+inline constexpr int kMaxKeysPerEvent = 4096;
 
 class ParticleSystem {
 public:
