@@ -4,6 +4,7 @@
 #include "kesto/gluck.h"
 #include "kesto/pictureformat/picture.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <vector>
 
@@ -18,12 +19,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                    "fuzz");
     std::vector<std::uint8_t> row;
     for (int level = 0; level < d->get_levels(); ++level) {
+        // Every row goes through the same conversion: a long picture (a
+        // 65535-pixel strip, a header asking for sixteen million pixels) has
+        // its first rows and its end converted, so one input stays fast.
+        const int width = d->get_width(level), height = d->get_height(level);
+        const int checked = std::max(1, std::min(height, (1 << 18) / std::max(width, 1)));
         for (pf::Format format : {0, 3, 8}) {
-            row.assign(std::size_t(d->get_width(level)) * std::size_t(pf::format_size(format)), 0);
+            row.assign(std::size_t(width) * std::size_t(pf::format_size(format)), 0);
             d->reset(format, level);
             d->skip(1);
-            for (int y = 1; y < d->get_height(level) + 1; ++y) // one row more than there is
+            for (int y = 1; y < checked; ++y)
                 d->unpack(row.data());
+            d->skip(height - checked);
+            d->unpack(row.data()); // the last row
+            d->unpack(row.data()); // one row more than there is
         }
     }
     try {

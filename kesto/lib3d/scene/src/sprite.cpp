@@ -290,14 +290,24 @@ void Sprite::render_to_list(hard::RenderList& list, const Node* camera) {
     hard::Hardware* hardware = detail::current_hardware();
     hard::Texture* texture = hardware && transparency_ < 1 ? texture_for(*hardware) : nullptr;
     if (texture) {
-        SpriteQuad quad = compute_quad();
-        if (auto* grouper = dynamic_cast<SpriteGrouper*>(get_parent())) {
-            grouper->add_quad(texture, quad);
+        // The grouper's own type, compared by name: cheaper than a dynamic
+        // cast for every sprite of every frame.
+        static const Atom grouper_type("SpriteGrouper");
+        Node* parent = get_parent();
+        if (parent && parent->get_type() == grouper_type) {
+            static_cast<SpriteGrouper*>(parent)->add_quad(texture, compute_quad());
         } else {
-            if (!built_valid_ || quad.corners != built_.corners || quad.uvs != built_.uvs) {
-                built_ = quad;
+            // Every other input of the quad clears built_valid_ when it
+            // changes; a sprite that did not move keeps its quad.
+            const Matrix4& world = get_world_matrix();
+            if (!built_valid_ || world != built_world_) {
+                SpriteQuad quad = compute_quad();
+                if (!built_valid_ || quad.corners != built_.corners || quad.uvs != built_.uvs) {
+                    built_ = quad;
+                    vertices_.invalidate();
+                }
                 built_valid_ = true;
-                vertices_.invalidate();
+                built_world_ = world;
             }
             hard::VertexBuffer& vb =
                 vertices_.get(*hardware, "kesto::lib3d::node::SpriteImpl::fill_vb",
@@ -317,7 +327,7 @@ void Sprite::render_to_list(hard::RenderList& list, const Node* camera) {
                                   arrays.uv0 = uvs;
                                   return buffer.update(arrays);
                               });
-            hard::RenderItem item;
+            hard::RenderItem& item = list.add_item();
             // The corners are already in world space; the item keeps the
             // node's depth so that it sorts with the rest of the scene.
             item.world = Matrix4::translation({0, 0, get_world_matrix().m[2][3]});
@@ -330,7 +340,6 @@ void Sprite::render_to_list(hard::RenderList& list, const Node* camera) {
             item.vertex_buffer = &vb;
             item.primitive_count = 2;
             item.vertex_count = 6;
-            list.add_item(item);
         }
     }
     Node::render_to_list(list, camera);

@@ -131,6 +131,9 @@ public:
     void set_camera(const Matrix4& camera_world, const Matrix4& projection);
 
     RenderItem& add_item(const RenderItem& item) { return items_.emplace_back(item); }
+    // A default item made in place, for the caller to fill: no copy of an
+    // item built elsewhere (nodes add thousands a frame).
+    RenderItem& add_item() { return items_.emplace_back(); }
     RenderItem& add_shadow_item(const RenderItem& item) { return shadow_items_.emplace_back(item); }
     PointSpriteItem& add_point_sprite(const PointSpriteItem& item) { return point_sprites_.emplace_back(item); }
     // Lights beyond the capacity are ignored (answers false).

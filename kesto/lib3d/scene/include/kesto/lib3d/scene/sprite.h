@@ -110,7 +110,8 @@ private:
     int frame_index_ = -1;
     detail::VertexCache vertices_;
     SpriteQuad built_{};
-    bool built_valid_ = false;
+    Matrix4 built_world_;      // the world matrix built_ was made with
+    bool built_valid_ = false; // cleared by every change of the quad's other inputs
 };
 
 class SpriteGrouper : public Node {
