@@ -98,5 +98,7 @@ void draw_shapes(Output& out);
 void draw_effects(Output& out);
 void draw_scenery(Output& out);
 void draw_interface(Output& out);
+void draw_splash(Output& out);
+void draw_controls(Output& out);
 
 } // namespace tarbell::content

@@ -233,7 +233,9 @@ MessageBoxAnswer SdlPlatform::message_box(std::string_view text, std::string_vie
                                           MessageBoxIcon icon, MessageBoxButtons buttons) {
     const bool yes_no = buttons == MessageBoxButtons::yes_no;
     if (const char* preset = std::getenv("KESTO_MSGBOX_ANSWER"); preset && yes_no)
-        return std::string_view(preset) == "yes" ? MessageBoxAnswer::yes : MessageBoxAnswer::no;
+        return std::string_view(preset) == "yes"    ? MessageBoxAnswer::yes
+               : std::string_view(preset) == "none" ? MessageBoxAnswer::not_shown
+                                                    : MessageBoxAnswer::no;
     const std::string text_z(text), caption_z(caption);
     SDL_MessageBoxButtonData choices[2];
     int count = 0;
@@ -255,9 +257,11 @@ MessageBoxAnswer SdlPlatform::message_box(std::string_view text, std::string_vie
     const bool shown = SDL_ShowMessageBox(&data, &chosen) == 0;
     if (impl_->window)
         impl_->drop_focus_events();
+    if (!shown)
+        return MessageBoxAnswer::not_shown;
     if (!yes_no)
         return MessageBoxAnswer::ok;
-    return shown && chosen == 1 ? MessageBoxAnswer::yes : MessageBoxAnswer::no;
+    return chosen == 1 ? MessageBoxAnswer::yes : MessageBoxAnswer::no;
 }
 
 bool SdlPlatform::create_window(std::string_view text, Vector2i client, bool resizable) {
