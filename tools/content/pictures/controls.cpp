@@ -6,8 +6,9 @@
 //   "round"   (88 x 88)  a round button for an icon (back, close),
 // and besides them "checkbox_off", "checkbox_on" (56 x 56), "slider_track"
 // (320 x 28), "slider_knob" (48 x 48) and the icons "icon_back",
-// "icon_close", "icon_play" (56 x 56, white with a dark rim, laid on a round
-// button).
+// "icon_close", "icon_play", "icon_yes", "icon_trophy", "icon_star",
+// "icon_bag", "icon_heart", "icon_info" (56 x 56, white with a dark rim,
+// laid on a button).
 // "controls/panel" (640 x 480) is the paper panel windows and dialogs sit on;
 // "controls/banner" (560 x 110) the ribbon a screen's title is written on.
 
@@ -187,6 +188,63 @@ std::vector<FrameSpec> frames() {
                         cairo_close_path(cr);
                         set_colour(cr, hex(0xffffff));
                         cairo_fill(cr);
+                    }});
+    list.push_back({"icon_yes", 56, 56, [](cairo_t* cr, double, double) {
+                        cairo_move_to(cr, 13, 29);
+                        cairo_line_to(cr, 24, 40);
+                        cairo_line_to(cr, 43, 16);
+                        icon_stroke(cr, 9);
+                    }});
+    list.push_back({"icon_trophy", 56, 56, [](cairo_t* cr, double, double) {
+                        // Cup, handles and foot.
+                        cairo_move_to(cr, 17, 11);
+                        cairo_line_to(cr, 39, 11);
+                        cairo_curve_to(cr, 39, 30, 33, 34, 28, 34);
+                        cairo_curve_to(cr, 23, 34, 17, 30, 17, 11);
+                        cairo_close_path(cr);
+                        cairo_move_to(cr, 28, 34);
+                        cairo_line_to(cr, 28, 42);
+                        cairo_move_to(cr, 19, 45);
+                        cairo_line_to(cr, 37, 45);
+                        cairo_move_to(cr, 17, 15);
+                        cairo_curve_to(cr, 8, 15, 9, 26, 18, 26);
+                        cairo_move_to(cr, 39, 15);
+                        cairo_curve_to(cr, 48, 15, 47, 26, 38, 26);
+                        icon_stroke(cr, 5);
+                    }});
+    list.push_back({"icon_star", 56, 56, [](cairo_t* cr, double, double) {
+                        for (int i = 0; i < 10; ++i) {
+                            const double a = -pi / 2 + i * pi / 5, r = i % 2 ? 9 : 20;
+                            const double x = 28 + r * std::cos(a), y = 30 + r * std::sin(a);
+                            i ? cairo_line_to(cr, x, y) : cairo_move_to(cr, x, y);
+                        }
+                        cairo_close_path(cr);
+                        icon_stroke(cr, 5);
+                    }});
+    list.push_back({"icon_bag", 56, 56, [](cairo_t* cr, double, double) {
+                        // A shopping bag with handles.
+                        cairo_move_to(cr, 13, 22);
+                        cairo_line_to(cr, 43, 22);
+                        cairo_line_to(cr, 40, 46);
+                        cairo_line_to(cr, 16, 46);
+                        cairo_close_path(cr);
+                        cairo_move_to(cr, 21, 22);
+                        cairo_curve_to(cr, 21, 9, 35, 9, 35, 22);
+                        icon_stroke(cr, 5);
+                    }});
+    list.push_back({"icon_heart", 56, 56, [](cairo_t* cr, double, double) {
+                        cairo_move_to(cr, 28, 45);
+                        cairo_curve_to(cr, 6, 30, 10, 10, 28, 19);
+                        cairo_curve_to(cr, 46, 10, 50, 30, 28, 45);
+                        cairo_close_path(cr);
+                        icon_stroke(cr, 5);
+                    }});
+    list.push_back({"icon_info", 56, 56, [](cairo_t* cr, double, double) {
+                        cairo_move_to(cr, 28, 25);
+                        cairo_line_to(cr, 28, 43);
+                        cairo_move_to(cr, 28, 13);
+                        cairo_line_to(cr, 28, 14);
+                        icon_stroke(cr, 8);
                     }});
     return list;
 }
