@@ -8,6 +8,7 @@
 #include "game/screen.h"
 #include "game/screen_manager.h"
 #include "game/text_service.h"
+#include "game/flow/flow.h"
 
 #include "kesto/animate/soul.h"
 #include "kesto/gluck.h"
@@ -24,6 +25,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <string_view>
 
 namespace tarbell {
 
@@ -85,6 +87,21 @@ detail::TarbellServices::~TarbellServices() {
 
 // ---- the application ---------------------------------------------------------------
 
+// Logs the left mouse button with the frame it is handled in.
+class TarbellApplication::InputTrace : public kesto::input::Listener {
+public:
+    explicit InputTrace(const TarbellApplication& application) : application_(application) {}
+    void OnEvent(kesto::input::InputEvent& event) override {
+        if (event.device != "Mouse" || event.control != "Left Button")
+            return;
+        kesto::logs::log_if_exists("Frame " + std::to_string(application_.GetFrameNumber()) + ": Left Button " +
+                                   (event.kind == kesto::input::kPressed ? "down" : "up") + "\n");
+    }
+
+private:
+    const TarbellApplication& application_;
+};
+
 TarbellApplication::TarbellApplication(kesto::platform::Platform& platform, std::string title,
                                        std::string command_line, ShellSetup setup)
     : detail::TarbellServices(platform, setup),
@@ -95,6 +112,9 @@ TarbellApplication::TarbellApplication(kesto::platform::Platform& platform, std:
 }
 
 TarbellApplication::~TarbellApplication() {
+    if (input_trace_)
+        if (auto* input = kesto::input::Manager::find())
+            input->RemoveListener(input_trace_.get());
     // The profile store and the preloaded assets go first once they exist;
     // then the loading scene, the screens and the definition.
     quit_dialog_.reset();
@@ -119,8 +139,15 @@ void TarbellApplication::Initialize(const std::string& path) {
     definition->Load(kesto::FilesystemString(path));
     definition_ = std::move(definition);
 
+    if (const char* trace = std::getenv("TARBELL_TRACE_INPUT"); trace && std::string_view(trace) == "1" &&
+                                                               !input_trace_) {
+        // Ahead of the screens' own listeners, so it sees every click.
+        input_trace_ = std::make_unique<InputTrace>(*this);
+        kesto::input::Manager::instance().AddListener(input_trace_.get());
+    }
     root_.reset();
     root_ = definition_->CreateRoot(this);
+    NoteScreenChange();
 
     change_cursor(definition_->GetCursorPath(), true);
     LoadLoadingScene();
@@ -158,6 +185,16 @@ void TarbellApplication::LoadLoadingScene() {
         throw GluckBadResource(kInitialize, "Parse failed", kLoadingScene);
 }
 
+void TarbellApplication::NoteScreenChange() {
+    game::ScreenManager& manager = root_->GetScreenManager();
+    const game::Screen* screen = manager.GetCurrentScreen();
+    if (screen == shown_screen_)
+        return;
+    shown_screen_ = screen;
+    const std::string entry = manager.GetCurrentEntry() ? manager.GetCurrentEntry()->GetName() : "";
+    kesto::logs::log_if_exists("Frame " + std::to_string(frame_) + ": screen \"" + entry + "\"\n");
+}
+
 kesto::Vector2i TarbellApplication::GetScreenSize() const {
     if (!definition_)
         return {0, 0};
@@ -175,6 +212,7 @@ void TarbellApplication::FitWindow() {
 bool TarbellApplication::Update(double dt) {
     if (!running_)
         return false;
+    ++frame_;
     total_time_ += dt;
     // The sound hardware, the sound manager and the cue service advance here
     // once they exist.
@@ -183,8 +221,10 @@ bool TarbellApplication::Update(double dt) {
         if (quit_dialog_ && quit_dialog_->IsOpen())
             quit_dialog_->Update(dt);
         kesto::input::Manager::instance().Dispatch();
-        if (root_)
+        if (root_) {
             root_->Update(dt);
+            NoteScreenChange();
+        }
     }
     return kesto::lib3d::Application::Update(dt);
 }

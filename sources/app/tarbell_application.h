@@ -28,7 +28,10 @@
 //
 // Each frame: Update(dt) runs the screens with dt clamped to 0.1 s (unless
 // resources are still pending), Render() draws the current screen and the
-// cursor. A close request asks the "game_quit" question (Yes ends, No keeps
+// cursor. Every change of the current screen is logged with the frame
+// number ("Frame 12: screen \"MainMenu\""); with TARBELL_TRACE_INPUT=1 in
+// the environment the left mouse button is logged too ("Frame 40: Left
+// Button up"), so tests can follow a click to the screen it leads to. A close request asks the "game_quit" question (Yes ends, No keeps
 // running). Losing the window's activation pauses the game; a full-screen
 // window is then minimised unless a question is open.
 //
@@ -141,6 +144,9 @@ public:
     // The design size of the screen from the game definition.
     kesto::Vector2i GetScreenSize() const;
 
+    // Frames run so far (each Update of a running game counts one).
+    long GetFrameNumber() const { return frame_; }
+
     // The text of a key of chapter and section "default" ("--- Not Found
     // ---" before the definition is read or for an unknown key), as UTF-8.
     std::string LookupText(std::string_view key) const;
@@ -148,13 +154,18 @@ public:
 private:
     void RegisterBackends(game::ScreenBackendFactory& factory);
     void LoadLoadingScene();
-    bool AskQuitQuestion();
+    void NoteScreenChange();
+
+    class InputTrace;
 
     ShellSetup setup_;
     std::unique_ptr<game::GameDefinition> definition_;
     std::unique_ptr<game::Root> root_;
     kesto::lib3d::node::RootNode loading_root_{kesto::Atom("LoadingRoot")};
     std::unique_ptr<QuitDialog> quit_dialog_;
+    std::unique_ptr<InputTrace> input_trace_;
+    const void* shown_screen_ = nullptr; // the screen last reported to the log
+    long frame_ = 0;
     bool running_ = true;
     bool active_ = true;
     bool use_system_cursor_ = false;
