@@ -370,6 +370,14 @@ bool SdlPlatform::is_fullscreen() const { return impl_->fullscreen; }
 void SdlPlatform::show_system_cursor(bool show) { SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE); }
 
 Vector2i SdlPlatform::cursor_position() const {
+    // Over the window, the position its own motion events left: the global
+    // state may be a stale cache (SDL refreshes it only on raw input events,
+    // which a virtual X server need not send).
+    if (impl_->window && SDL_GetMouseFocus() == impl_->window) {
+        Vector2i inside{0, 0};
+        SDL_GetMouseState(&inside.x, &inside.y);
+        return inside;
+    }
     Vector2i global{0, 0}, origin{0, 0};
     SDL_GetGlobalMouseState(&global.x, &global.y);
     if (impl_->window)
