@@ -10,6 +10,7 @@
 #include "kesto/gluck.h"
 #include "kesto/lib3d/scene/camera.h"
 #include "kesto/lib3d/scene/text.h"
+#include "kesto/logs/log.h"
 #include "kesto/text.h"
 
 #include <cmath>
@@ -63,6 +64,8 @@ void QuitDialog::Open(const std::string& question, const std::string& yes, const
         set_text(child(*b, "Label"), no);
     if (open_)
         return;
+    kesto::logs::log_if_exists("No message box could be shown; asking in the game's own dialog: " + question +
+                               "\n");
     open_ = true;
     pressed_ = false;
     ShowHover(Button::none);
@@ -129,6 +132,8 @@ void QuitDialog::Render(Display& display) {
 }
 
 void QuitDialog::Choose(Button button) {
+    if (button != Button::none)
+        kesto::logs::log_if_exists(std::string("Quit dialog: ") + (button == Button::yes ? "Yes" : "No") + "\n");
     if (button == Button::yes) {
         Close();
         application_.Exit();
