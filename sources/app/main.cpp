@@ -98,7 +98,7 @@ int Run(int argc, char** argv) {
     const auto limit = kesto::lib3d::take_frame_limit_options(args, &error);
     if (!limit) {
         std::fprintf(stderr, "tarbell: %s\n", error.c_str());
-        log.write("tarbell: " + error + "\n" + exit_code_line(kesto::platform::kExitError) + "\n");
+        log.write("tarbell: " + error + "\n" + exit_code_line(kesto::platform::kExitError));
         return kesto::platform::kExitError;
     }
     const std::string command_line = JoinCommandLine(args);
@@ -134,7 +134,7 @@ int Run(int argc, char** argv) {
         std::fprintf(stderr, "tarbell: %s\n", screenshot_error.c_str());
         log.write("tarbell: " + screenshot_error + "\n");
     }
-    log.write(exit_code_line(code) + "\n");
+    log.write(exit_code_line(code));
     return code;
 }
 
