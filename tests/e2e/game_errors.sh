@@ -14,7 +14,7 @@ build_data=$(dirname "$TARBELL")/data
 make_copy() {
     local dir="$E2E_TMP/$1"
     mkdir -p "$dir/data"
-    cp "$TARBELL" "$dir/tarbell"
+    ln "$TARBELL" "$dir/tarbell" 2>/dev/null || cp "$TARBELL" "$dir/tarbell"
     for entry in "$build_data"/*; do
         case "$(basename "$entry")" in
         tarbell.game | tarbell_wide.game | loading) cp -r "$entry" "$dir/data/" ;;
