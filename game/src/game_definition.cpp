@@ -1,15 +1,14 @@
 #include "game/game_definition.h"
 
+#include "game/screen_manager.h"
 #include "game/text_service.h"
-
-#include "load.h"
-#include "resource_element.h"
-
 #include "kesto/gluck.h"
 #include "kesto/lib3d/node/node.h"
 #include "kesto/resource/resource.h"
 #include "kesto/xml/convert.h"
 #include "kesto/xml/stream_resource.h"
+#include "load.h"
+#include "resource_element.h"
 
 namespace game {
 
@@ -138,7 +137,10 @@ std::unique_ptr<Root> GameDefinition::CreateRoot(HostApplication* application) {
             throw kesto::GluckBadResource("game::GameDefinition::CreateRoot", "Parse failed",
                                           path.str());
         scene->set_name(kesto::Atom("Loading::Root"));
-        root->SetDebugOverlay(std::make_unique<DebugOverlay>(std::move(scene)));
+        auto overlay = std::make_unique<DebugOverlay>(std::move(scene));
+        if (const flow::EntryDefinition* entry = root->GetScreenManager().GetCurrentEntry())
+            overlay->SetEntryName(entry->GetName());
+        root->SetDebugOverlay(std::move(overlay));
     }
     return root;
 }

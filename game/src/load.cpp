@@ -41,8 +41,8 @@ bool ReadRectangle(std::string_view text, kesto::Rectf& out) {
     float values[4];
     std::size_t at = 0;
     for (int i = 0; i < 4; ++i) {
-        while (at < text.size() && (text[at] == ' ' || text[at] == '\t' || text[at] == '\n' ||
-                                    text[at] == '\r'))
+        while (at < text.size() &&
+               (text[at] == ' ' || text[at] == '\t' || text[at] == '\n' || text[at] == '\r'))
             ++at;
         if (i > 0 && at < text.size() && text[at] == ',') {
             ++at;
@@ -57,8 +57,8 @@ bool ReadRectangle(std::string_view text, kesto::Rectf& out) {
             return false;
         at = end;
     }
-    while (at < text.size() && (text[at] == ' ' || text[at] == '\t' || text[at] == '\n' ||
-                                text[at] == '\r'))
+    while (at < text.size() &&
+           (text[at] == ' ' || text[at] == '\t' || text[at] == '\n' || text[at] == '\r'))
         ++at;
     if (at != text.size())
         return false;

@@ -2,7 +2,6 @@
 
 #include "game/screen_manager.h"
 #include "game/services.h"
-
 #include "kesto/lib3d/hard/hardware.h"
 #include "kesto/lib3d/node/node.h"
 #include "kesto/lib3d/scene/camera.h"
@@ -20,7 +19,8 @@ DebugOverlay::DebugOverlay(std::unique_ptr<kesto::lib3d::node::Node> scene)
     : scene_(std::move(scene)) {
     if (!scene_)
         scene_ = std::make_unique<kesto::lib3d::node::RootNode>(kesto::Atom("Loading::Root"));
-    camera_ = dynamic_cast<kesto::lib3d::node::Camera*>(scene_->find_node(kesto::Atom("Camera"), true));
+    camera_ =
+        dynamic_cast<kesto::lib3d::node::Camera*>(scene_->find_node(kesto::Atom("Camera"), true));
     fps_ = dynamic_cast<kesto::lib3d::node::Text*>(scene_->find_node(kesto::Atom("FPS"), true));
 }
 
@@ -43,7 +43,6 @@ void DebugOverlay::Render(kesto::lib3d::hard::Hardware& hardware,
         list.mode_2d = dynamic_cast<const kesto::lib3d::node::CameraParallel*>(camera_) != nullptr;
     }
     scene_->render_to_list(list, camera_);
-    hardware.render(list);
 }
 
 // --- the host ---------------------------------------------------------------------
@@ -101,16 +100,26 @@ void Root::Update(double dt) {
         screen->Update(dt);
 }
 
-bool Root::HasScreenStack() const { return screen_manager_->HasScreenStack(); }
+bool Root::HasScreenStack() const {
+    return screen_manager_->HasScreenStack();
+}
 
 void Root::Render(kesto::lib3d::hard::Hardware& hardware) {
     Screen* screen = screen_manager_->GetCurrentScreen();
     if (!screen)
         return;
+    auto flush = [this, &hardware] {
+        if (flush_)
+            flush_(hardware, list_);
+        else
+            hardware.render(list_);
+    };
     screen->FillRenderList(hardware, list_);
-    hardware.render(list_);
-    if (overlay_)
+    flush();
+    if (overlay_) {
         overlay_->Render(hardware, list_);
+        flush();
+    }
 }
 
 } // namespace game

@@ -4,7 +4,6 @@
 #include "game/input/pointing.h"
 #include "game/root.h"
 #include "game/services.h"
-
 #include "kesto/gluck.h"
 #include "kesto/lib3d/hard/hardware.h"
 #include "kesto/lib3d/hard/render_list.h"
@@ -24,9 +23,15 @@ ScreenSite& ScreenBackend::GetSite() const {
     return *site_;
 }
 
-Screen& ScreenBackend::GetScreen() const { return GetSite().GetScreen(); }
-Root& ScreenBackend::GetHost() const { return GetSite().GetHost(); }
-kesto::lib3d::node::Node& ScreenBackend::GetRootNode() const { return GetSite().GetRootNode(); }
+Screen& ScreenBackend::GetScreen() const {
+    return GetSite().GetScreen();
+}
+Root& ScreenBackend::GetHost() const {
+    return GetSite().GetHost();
+}
+kesto::lib3d::node::Node& ScreenBackend::GetRootNode() const {
+    return GetSite().GetRootNode();
+}
 
 controls::Control& ScreenBackend::GetControl(std::string_view name) const {
     controls::Control* control = GetScreen().FindControl(kesto::Atom(name));
@@ -89,7 +94,9 @@ Screen::~Screen() {
     root_.reset();
 }
 
-ScreenSite& Screen::GetSite() { return *site_; }
+ScreenSite& Screen::GetSite() {
+    return *site_;
+}
 
 controls::Control* Screen::FindControl(kesto::Atom id) const {
     for (const auto& control : controls_)

@@ -1,17 +1,15 @@
+#include "controls/control_loader.h"
 #include "game/controls/control.h"
 #include "game/root.h"
 #include "game/screen.h"
 #include "game/text_service.h"
-
-#include "controls/control_loader.h"
-#include "load.h"
-#include "resource_element.h"
-
 #include "kesto/gluck.h"
 #include "kesto/lib3d/node/node.h"
 #include "kesto/lib3d/scene/camera.h"
 #include "kesto/resource/resource.h"
 #include "kesto/xml/stream_resource.h"
+#include "load.h"
+#include "resource_element.h"
 
 namespace game {
 

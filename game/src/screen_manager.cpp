@@ -13,7 +13,9 @@ constexpr std::string_view kPop = "#Pop";
 
 ScreenManager::ScreenManager(Root& host) : host_(host) {}
 
-ScreenManager::~ScreenManager() { DestroyScreens(); }
+ScreenManager::~ScreenManager() {
+    DestroyScreens();
+}
 
 void ScreenManager::DestroyScreens() {
     current_.reset();

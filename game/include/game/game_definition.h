@@ -28,7 +28,6 @@
 #include "game/root.h"
 #include "game/screen.h"
 #include "game/service_provider.h"
-
 #include "kesto/resource/filesystem_string.h"
 #include "kesto/xml/object.h"
 

@@ -17,7 +17,6 @@
 // leaves by Esc.
 
 #include "game/screen.h"
-
 #include "kesto/input/input.h"
 
 #include <string>

@@ -8,8 +8,7 @@
 // all of them through GetService.
 //
 // Each frame the program calls Update(dt) (dt already clamped) and, when it
-// draws, Render(hardware) between the device's start and end of frame; the
-// program sets the presentation viewport (letterbox) before it.
+// draws, Render(hardware) between the device's start and end of frame.
 //
 // Destruction: the screens first, then the registries and the flow, then the
 // services, newest first. Main thread only.
@@ -17,9 +16,9 @@
 #include "game/flow/flow.h"
 #include "game/screen.h"
 #include "game/service_provider.h"
-
 #include "kesto/lib3d/hard/render_list.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -50,7 +49,8 @@ public:
     ~DebugOverlay();
 
     void Update(double dt) { accumulated_ += dt; }
-    // Counts the frame, refreshes the text once a second, draws the scene.
+    // Counts the frame, refreshes the text once a second, fills the list
+    // with the scene (the caller flushes it).
     void Render(kesto::lib3d::hard::Hardware& hardware, kesto::lib3d::hard::RenderList& list);
     void SetEntryName(const std::string& name) { entry_ = name; }
     const std::string& GetEntryName() const { return entry_; }
@@ -84,7 +84,8 @@ public:
     HostApplication* GetApplication() const { return application_; }
 
     // The registries copied from the game definition.
-    void SetRegistries(const ScreenBackendFactory& backends, const flow::SelectorRegistry& selectors,
+    void SetRegistries(const ScreenBackendFactory& backends,
+                       const flow::SelectorRegistry& selectors,
                        const flow::TriggerRegistry& triggers);
     const ScreenBackendFactory& GetBackendFactory() const { return backends_; }
     ScreenBackendFactory& GetBackendFactory() { return backends_; }
@@ -99,8 +100,15 @@ public:
     // The timer service's calls, the overlay's clock, then the current
     // screen (its controls, then its back end).
     void Update(double dt);
-    // Draws the current screen and the overlay into the hardware. Nothing
-    // without a current screen.
+    // Hands a filled render list to the device. The default is the
+    // hardware's render(); a program that draws into a part of its window
+    // (the letterbox) sets its viewport here first.
+    using Flush =
+        std::function<void(kesto::lib3d::hard::Hardware&, kesto::lib3d::hard::RenderList&)>;
+    void SetFlush(Flush flush) { flush_ = std::move(flush); }
+
+    // Draws the current screen and then the overlay, each flushed on its
+    // own. Nothing without a current screen.
     void Render(kesto::lib3d::hard::Hardware& hardware);
     bool HasScreenStack() const;
 
@@ -116,6 +124,7 @@ private:
     std::unique_ptr<flow::Manager> flow_;
     std::unique_ptr<DebugOverlay> overlay_;
     kesto::lib3d::hard::RenderList list_;
+    Flush flush_;
 };
 
 } // namespace game

@@ -29,7 +29,6 @@
 // Main thread only.
 
 #include "game/properties.h"
-
 #include "kesto/atom.h"
 #include "kesto/resource/filesystem_string.h"
 
@@ -87,7 +86,8 @@ public:
 
     virtual void Update(double dt) {}
     // Drawing of its own, after the scene went into the list.
-    virtual void Render(kesto::lib3d::hard::Hardware& hardware, kesto::lib3d::hard::RenderList& list) {}
+    virtual void Render(kesto::lib3d::hard::Hardware& hardware,
+                        kesto::lib3d::hard::RenderList& list) {}
     virtual void OnUncovered() {}
     virtual void OnCovered() {}
     // Once, at the first host update after the screen was built.
@@ -158,16 +158,20 @@ public:
     void Update(double dt);
     // Clears the list, puts the scene seen through the camera into it, lets
     // the back end add its own, and leaves the flushing to the caller.
-    void FillRenderList(kesto::lib3d::hard::Hardware& hardware, kesto::lib3d::hard::RenderList& list);
+    void FillRenderList(kesto::lib3d::hard::Hardware& hardware,
+                        kesto::lib3d::hard::RenderList& list);
 
     // --- building (ScreenDefinition) --------------------------------------
-    void SetScene(std::unique_ptr<kesto::lib3d::node::Node> root, kesto::lib3d::node::Camera* camera);
+    void SetScene(std::unique_ptr<kesto::lib3d::node::Node> root,
+                  kesto::lib3d::node::Camera* camera);
     void SetProperties(Properties properties) { properties_ = std::move(properties); }
     // Installs the back end and gives it the site.
     void SetBackend(std::unique_ptr<ScreenBackend> backend);
 
     using ControlListener = std::function<void(controls::Control&)>;
-    void AddControlAddedListener(ControlListener listener) { added_.push_back(std::move(listener)); }
+    void AddControlAddedListener(ControlListener listener) {
+        added_.push_back(std::move(listener));
+    }
 
 private:
     class Site;

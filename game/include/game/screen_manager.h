@@ -19,8 +19,8 @@
 //     ReloadCurrent()          a new instance of the current entry's screen
 //
 // An exit the flow cannot take, or a "#Pop" with nothing covered, changes
-// nothing. An exit pushed to an entry without a screen covers nothing. An exit to an entry without a screen changes the current entry
-// and keeps the screen. Main thread only.
+// nothing. An exit pushed to an entry without a screen covers nothing. An exit to an entry without
+// a screen changes the current entry and keeps the screen. Main thread only.
 
 #include "game/service_provider.h"
 

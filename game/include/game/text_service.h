@@ -19,7 +19,6 @@
 // name in one section keeps the first. Main thread only.
 
 #include "game/service_provider.h"
-
 #include "kesto/atom.h"
 #include "kesto/resource/filesystem_string.h"
 #include "kesto/text.h"

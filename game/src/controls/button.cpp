@@ -1,15 +1,18 @@
 #include "game/controls/control.h"
-
 #include "kesto/animate/animation.h"
 #include "kesto/gluck.h"
 #include "kesto/lib3d/node/node.h"
 
 namespace game::controls {
 
-Button::Button() { SetHitShape(std::make_unique<RectangleHitShape>(DefaultHitRectangle())); }
+Button::Button() {
+    SetHitShape(std::make_unique<RectangleHitShape>(DefaultHitRectangle()));
+}
 Button::~Button() = default;
 
-kesto::Atom Button::GetClassName() const { return kesto::Atom("Button"); }
+kesto::Atom Button::GetClassName() const {
+    return kesto::Atom("Button");
+}
 
 kesto::Atom Button::Normal() {
     static const kesto::Atom name("normal");
@@ -55,11 +58,12 @@ void Button::AddState(kesto::Atom name, std::unique_ptr<kesto::animate::Animatio
                            "Failed to bind animation to a node");
     const bool first = states_.empty();
     states_.push_back(State{name, std::move(animation)});
-    if (first) {
+    if (first)
         current_ = name;
-        if (kesto::animate::Animation* shown = states_.back().animation.get())
-            shown->set_time(shown->length());
-    }
+    // Binding applied the new state's start to the node: show the current
+    // state again (the first one at its end).
+    if (kesto::animate::Animation* shown = GetStateAnimation())
+        shown->set_time(first ? shown->length() : shown->time());
 }
 
 void Button::SetState(kesto::Atom name) {
@@ -119,6 +123,8 @@ void Button::OnLeave() {
     SetState(Normal());
 }
 
-void Button::OnEnabledChanged(bool enabled) { SetState(enabled ? Normal() : Disable()); }
+void Button::OnEnabledChanged(bool enabled) {
+    SetState(enabled ? Normal() : Disable());
+}
 
 } // namespace game::controls

@@ -22,14 +22,18 @@ std::unique_ptr<HitShape> RectangleHitShape::Clone() const {
     return std::make_unique<RectangleHitShape>(rect_);
 }
 
-kesto::Rectf DefaultHitRectangle() { return {-44444.0f, -44444.0f, 99999.0f, 99999.0f}; }
+kesto::Rectf DefaultHitRectangle() {
+    return {-44444.0f, -44444.0f, 99999.0f, 99999.0f};
+}
 
 // --- the common part ---------------------------------------------------------------
 
 ControlImpl::ControlImpl() = default;
 ControlImpl::~ControlImpl() = default;
 
-bool ControlImpl::IsEnabled() const { return control_ == nullptr || control_->IsEnabled(); }
+bool ControlImpl::IsEnabled() const {
+    return control_ == nullptr || control_->IsEnabled();
+}
 
 void ControlImpl::SetNodeName(std::string name) {
     node_name_ = std::move(name);
@@ -37,14 +41,17 @@ void ControlImpl::SetNodeName(std::string name) {
 }
 
 void ControlImpl::OnNodeNameChanged() {
-    node_ = root_ && !node_name_.empty() ? root_->find_node(kesto::Atom(node_name_), true) : nullptr;
+    node_ =
+        root_ && !node_name_.empty() ? root_->find_node(kesto::Atom(node_name_), true) : nullptr;
     seen_ = false;
     if (link_ && node_ && !hit_shape_)
         hit_shape_ = std::make_unique<RectangleHitShape>(kesto::Rectf{});
     FollowNode();
 }
 
-void ControlImpl::Update(double dt) { FollowNode(); }
+void ControlImpl::Update(double dt) {
+    FollowNode();
+}
 
 namespace {
 
@@ -66,10 +73,8 @@ kesto::Rectf sprite_scene_bounds(const Sprite& sprite) {
     const kesto::Vector2f anchor = sprite.get_anchor();
     const kesto::Matrix4 world = sprite.compute_world_matrix();
     const float x0 = -anchor.x * size.x, y0 = -anchor.y * size.y;
-    const std::array<kesto::Vector3f, 4> corners{{{x0, y0, 0},
-                                                  {x0 + size.x, y0, 0},
-                                                  {x0, y0 + size.y, 0},
-                                                  {x0 + size.x, y0 + size.y, 0}}};
+    const std::array<kesto::Vector3f, 4> corners{
+        {{x0, y0, 0}, {x0 + size.x, y0, 0}, {x0, y0 + size.y, 0}, {x0 + size.x, y0 + size.y, 0}}};
     float left = 1e30f, right = -1e30f, bottom = 1e30f, top = -1e30f;
     for (const kesto::Vector3f& c : corners) {
         const kesto::Vector3f p = world.transform_point(c);
@@ -154,9 +159,15 @@ bool IsControlClass(std::string_view class_name) {
     return false;
 }
 
-kesto::Atom TagButton::GetClassName() const { return kesto::Atom("TagButton"); }
-kesto::Atom MouseEventForward::GetClassName() const { return kesto::Atom("MouseEventForward"); }
-kesto::Atom PanArea::GetClassName() const { return kesto::Atom("PanArea"); }
+kesto::Atom TagButton::GetClassName() const {
+    return kesto::Atom("TagButton");
+}
+kesto::Atom MouseEventForward::GetClassName() const {
+    return kesto::Atom("MouseEventForward");
+}
+kesto::Atom PanArea::GetClassName() const {
+    return kesto::Atom("PanArea");
+}
 
 void PointerEventsImpl::OnPress(Point p) {
     if (!IsEnabled())

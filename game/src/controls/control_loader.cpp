@@ -2,7 +2,6 @@
 
 #include "../load.h"
 #include "../resource_element.h"
-
 #include "kesto/animate/animation.h"
 #include "kesto/gluck.h"
 #include "kesto/lib3d/node/node.h"
@@ -49,8 +48,7 @@ private:
 // One "State": a name and one animation bound to the button's node.
 class ControlStateLoader : public xml::ObjectANSI {
 public:
-    ControlStateLoader(Button& button, kesto::lib3d::node::Node* animation_root)
-        : button_(button) {
+    ControlStateLoader(Button& button, kesto::lib3d::node::Node* animation_root) : button_(button) {
         if (!animation_root)
             throw kesto::Gluck("game::controls::ControlStateLoader::ControlStateLoader",
                                "AnimationRoot must not be null in ControlStateLoader constructor");

@@ -2,7 +2,6 @@
 // Readers of the "Controls" element and of each control in it.
 
 #include "game/controls/control.h"
-
 #include "kesto/xml/object.h"
 
 #include <memory>

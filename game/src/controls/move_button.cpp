@@ -1,5 +1,4 @@
 #include "game/controls/control.h"
-
 #include "kesto/lib3d/node/node.h"
 
 #include <algorithm>
@@ -11,7 +10,9 @@ constexpr double kPressedEase = 5.0;
 constexpr double kReleasedEase = 8.0;
 } // namespace
 
-kesto::Atom MoveButton::GetClassName() const { return kesto::Atom("MoveButton"); }
+kesto::Atom MoveButton::GetClassName() const {
+    return kesto::Atom("MoveButton");
+}
 
 void MoveButton::Recentre(Point p) {
     if (auto* rect = dynamic_cast<RectangleHitShape*>(GetHitShape())) {

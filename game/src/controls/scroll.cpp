@@ -1,5 +1,4 @@
 #include "game/controls/control.h"
-
 #include "kesto/lib3d/node/node.h"
 
 #include <algorithm>
@@ -11,14 +10,16 @@ namespace {
 
 constexpr float kDragStartSquared = 400.0f; // 20 scene units
 constexpr std::size_t kMaxSamples = 50;
-constexpr double kMinSampleSpan = 0.01;  // seconds of samples a fling needs
-constexpr double kReferenceAge = 0.2;    // seconds
+constexpr double kMinSampleSpan = 0.01; // seconds of samples a fling needs
+constexpr double kReferenceAge = 0.2;   // seconds
 constexpr float kFlingFactor = 0.6f;
-constexpr double kEaseRate = 4.0;        // per second
+constexpr double kEaseRate = 4.0; // per second
 
 } // namespace
 
-kesto::Atom Scroll::GetClassName() const { return kesto::Atom("Scroll"); }
+kesto::Atom Scroll::GetClassName() const {
+    return kesto::Atom("Scroll");
+}
 
 kesto::Rectf Scroll::View() const {
     if (auto* rect = dynamic_cast<const RectangleHitShape*>(GetHitShape()))

@@ -4,7 +4,9 @@
 
 namespace game::controls {
 
-kesto::Atom Slider::GetClassName() const { return kesto::Atom("Slider"); }
+kesto::Atom Slider::GetClassName() const {
+    return kesto::Atom("Slider");
+}
 
 kesto::Rectf Slider::Track() const {
     if (auto* rect = dynamic_cast<const RectangleHitShape*>(GetHitShape()))

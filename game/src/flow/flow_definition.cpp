@@ -1,8 +1,6 @@
+#include "../resource_element.h"
 #include "game/flow/flow.h"
 #include "game/screen.h"
-
-#include "../resource_element.h"
-
 #include "kesto/gluck.h"
 #include "kesto/logs/log.h"
 #include "kesto/xml/stream_resource.h"
@@ -19,9 +17,10 @@ struct EntryDef {
 };
 
 const xml::Fields<ExitDefinition>& exit_fields() {
-    static const xml::Fields<ExitDefinition> table = xml::Fields<ExitDefinition>()
-                                                         .attribute("Name", &ExitDefinition::name)
-                                                         .attribute("Entry", &ExitDefinition::target);
+    static const xml::Fields<ExitDefinition> table =
+        xml::Fields<ExitDefinition>()
+            .attribute("Name", &ExitDefinition::name)
+            .attribute("Entry", &ExitDefinition::target);
     return table;
 }
 
@@ -146,7 +145,8 @@ void FlowDefinition::Load(const kesto::FilesystemString& path) {
     xml::TableObject<FlowDef> reader(def, flow_fields());
     manager_.reset();
     try {
-        xml::load_object(path, "Flow", reader, "game::flow::FlowDefinition::OnNode", "load() failed");
+        xml::load_object(path, "Flow", reader, "game::flow::FlowDefinition::OnNode",
+                         "load() failed");
     } catch (const kesto::GluckBadResource&) {
         throw;
     } catch (const kesto::Gluck& gluck) {

@@ -2,7 +2,6 @@
 
 #include "game/controls/control.h"
 #include "game/screen.h"
-
 #include "kesto/lib3d/node/node.h"
 #include "kesto/lib3d/scene/camera.h"
 
@@ -90,8 +89,10 @@ kesto::Vector2f PointingDeviceInputManager::ToScene(kesto::Vector2f device) cons
 }
 
 std::vector<controls::Control*> PointingDeviceInputManager::HitTest(kesto::Vector2f point) const {
+    // Among the controls under the point, only those of the highest layer
+    // count: a control of a higher layer hides the lower ones under it, and
+    // only there.
     std::vector<controls::Control*> hits;
-    bool any = false;
     int layer = 0;
     for (controls::Control* control : entries_) {
         const controls::ControlImpl& impl = control->GetImpl();
@@ -99,16 +100,16 @@ std::vector<controls::Control*> PointingDeviceInputManager::HitTest(kesto::Vecto
             continue;
         if (impl.GetNode() && !shown(impl.GetNode()))
             continue;
-        const int l = impl.GetLayer();
-        if (any && l < layer)
+        if (!impl.GetHitShape() || !impl.GetHitShape()->Contains(point))
             continue;
-        if (!any || l > layer) {
+        const int l = impl.GetLayer();
+        if (!hits.empty() && l < layer)
+            continue;
+        if (hits.empty() || l > layer) {
             hits.clear();
             layer = l;
-            any = true;
         }
-        if (impl.GetHitShape() && impl.GetHitShape()->Contains(point))
-            hits.push_back(control);
+        hits.push_back(control);
     }
     return hits;
 }
@@ -126,15 +127,14 @@ void PointingDeviceInputManager::OnEvent(kesto::input::InputEvent& event) {
             OnButton(pointer, false, event);
     } else if (event.control == "Axis_X" || event.control == "Axis_Y") {
         if (const kesto::input::Device* device = kesto::input::find_device(event.device)) {
-            const kesto::Vector2f scene = ToScene(
-                {float(device->value("Axis_X")), float(-device->value("Axis_Y"))});
+            const kesto::Vector2f scene =
+                ToScene({float(device->value("Axis_X")), float(-device->value("Axis_Y"))});
             OnPointerMoved(pointer, scene);
         }
     }
 }
 
-void PointingDeviceInputManager::OnButton(int pointer, bool down,
-                                          kesto::input::InputEvent& event) {
+void PointingDeviceInputManager::OnButton(int pointer, bool down, kesto::input::InputEvent& event) {
     const kesto::Vector2f at = position_[pointer];
     // Callbacks may remove controls (and so change the lists): work on
     // copies and skip controls that went meanwhile.

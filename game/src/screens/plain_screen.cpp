@@ -4,7 +4,6 @@
 #include "game/root.h"
 #include "game/screen_manager.h"
 #include "game/text_service.h"
-
 #include "kesto/lib3d/node/node.h"
 
 namespace game {

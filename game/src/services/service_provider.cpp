@@ -9,7 +9,9 @@ ServiceKind NextServiceKind() {
     return next.fetch_add(1);
 }
 
-ServiceProvider::~ServiceProvider() { Clear(); }
+ServiceProvider::~ServiceProvider() {
+    Clear();
+}
 
 void ServiceProvider::AddService(ServiceKind kind, std::unique_ptr<Service> service) {
     for (auto& [k, s] : services_)

@@ -31,7 +31,6 @@
 // Main thread only.
 
 #include "game/properties.h"
-
 #include "kesto/atom.h"
 #include "kesto/math.h"
 

@@ -11,8 +11,9 @@
 // black bars fall outside -1 .. 1 and hit nothing that lies on the screen.
 //
 // Hit test: walk the controls in the order they were added; skip disabled
-// ones and those whose node is hidden; keep only the highest "Layer" seen so
-// far; collect those whose hit shape contains the point.
+// ones and those whose node (or an ancestor of it) is hidden; collect those
+// whose hit shape contains the point, keeping only the highest "Layer" among
+// them.
 //
 // Pointer 0: a move runs the hit test (OnLeave for those no longer under the
 // pointer, OnEnter for the new ones, then OnMove for all hovered); a press
