@@ -9,7 +9,8 @@
 
 namespace kesto::lib3d::hard {
 class Hardware;
-}
+class RenderList;
+} // namespace kesto::lib3d::hard
 namespace kesto::lib3d::node {
 class Camera;
 class Node;
@@ -26,6 +27,9 @@ public:
     virtual kesto::lib3d::hard::Hardware& GetHardware() = 0;
     // Draws root as seen by camera.
     virtual void Draw(kesto::lib3d::node::Node& root, const kesto::lib3d::node::Camera& camera) = 0;
+    // Hands a filled render list to the device, into the presentation
+    // rectangle (the screens draw through it).
+    virtual void DrawList(kesto::lib3d::hard::RenderList& list) = 0;
     virtual void EndFrame() = 0;
     // The stored or default video mode asks for full screen.
     virtual bool WantsFullscreen() const { return false; }

@@ -54,7 +54,13 @@ void GlDeviceServices::Draw(kesto::lib3d::node::Node& root, const kesto::lib3d::
     camera.setup_render_list(list_, &device);
     list_.mode_2d = dynamic_cast<const kesto::lib3d::node::CameraParallel*>(&camera) != nullptr;
     root.render_to_list(list_, &camera);
-    device.render(list_);
+    DrawList(list_);
+}
+
+void GlDeviceServices::DrawList(kesto::lib3d::hard::RenderList& list) {
+    kesto::lib3d::hard::Hardware& device = GetHardware();
+    kesto::lib3d::apply_presentation_viewport(device);
+    device.render(list);
 }
 
 void GlDeviceServices::EndFrame() {

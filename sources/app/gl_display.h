@@ -43,6 +43,7 @@ public:
     bool BeginFrame() override;
     kesto::lib3d::hard::Hardware& GetHardware() override;
     void Draw(kesto::lib3d::node::Node& root, const kesto::lib3d::node::Camera& camera) override;
+    void DrawList(kesto::lib3d::hard::RenderList& list) override;
     void EndFrame() override;
     bool WantsFullscreen() const override;
 

@@ -13,6 +13,7 @@
 #include "kesto/animate/soul.h"
 #include "kesto/gluck.h"
 #include "kesto/input/input.h"
+#include "kesto/lib3d/hard/render_list.h"
 #include "kesto/lib3d/scene/node_types.h"
 #include "kesto/text.h"
 #include "kesto/logs/log.h"
@@ -147,6 +148,9 @@ void TarbellApplication::Initialize(const std::string& path) {
     }
     root_.reset();
     root_ = definition_->CreateRoot(this);
+    root_->SetFlush([this](kesto::lib3d::hard::Hardware&, kesto::lib3d::hard::RenderList& list) {
+        GetDisplay().DrawList(list);
+    });
     NoteScreenChange();
 
     change_cursor(definition_->GetCursorPath(), true);
@@ -203,10 +207,11 @@ kesto::Vector2i TarbellApplication::GetScreenSize() const {
 
 void TarbellApplication::FitWindow() {
     window().fit(GetScreenSize());
-    if (GetDisplay().WantsFullscreen())
-        window().set_fullscreen(true);
-    else
-        window().centre();
+    window().centre();
+    // Full screen once the window is up (the first frame): a window system
+    // without a window manager (a bare X server) does not size a window to
+    // the desktop before it has been shown and its first events handled.
+    fullscreen_pending_ = GetDisplay().WantsFullscreen();
 }
 
 bool TarbellApplication::Update(double dt) {
@@ -214,6 +219,10 @@ bool TarbellApplication::Update(double dt) {
         return false;
     ++frame_;
     total_time_ += dt;
+    if (fullscreen_pending_) {
+        fullscreen_pending_ = false;
+        window().set_fullscreen(true);
+    }
     // The sound hardware, the sound manager and the cue service advance here
     // once they exist.
     if (largest_pending() == 0) {

@@ -112,8 +112,9 @@ public:
     // Reads the game definition at path and starts the screens. Errors are
     // Gluck / GluckBadResource (see the file's description).
     void Initialize(const std::string& path);
-    // Sizes the window for the definition's screen and centres it, or
-    // switches to full screen when the video mode asks for it.
+    // Sizes the window for the definition's screen and centres it; when the
+    // video mode asks for full screen, the window goes full screen in the
+    // first frame.
     void FitWindow();
 
     bool Update(double dt) override;
@@ -170,6 +171,7 @@ private:
     bool active_ = true;
     bool use_system_cursor_ = false;
     bool modal_dialog_open_ = false;
+    bool fullscreen_pending_ = false;
     double total_time_ = 0;
     // The pause count the sound service will keep (raised on deactivation,
     // lowered on activation, never below 0); kept here until it exists.

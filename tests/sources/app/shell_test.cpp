@@ -59,7 +59,11 @@ public:
         list_.clear();
         camera.setup_render_list(list_, &device_);
         root.render_to_list(list_, &camera);
-        device_.render(list_);
+        DrawList(list_);
+    }
+    void DrawList(lib3d::hard::RenderList& list) override {
+        ++lists;
+        device_.render(list);
     }
     void EndFrame() override {
         device_.stop_frame();
@@ -67,7 +71,7 @@ public:
     }
     bool WantsFullscreen() const override { return fullscreen; }
 
-    int begun = 0, draws = 0, presented = 0;
+    int begun = 0, draws = 0, lists = 0, presented = 0;
     bool fullscreen = false;
 
 private:
@@ -240,15 +244,22 @@ TEST_F(ShellTest, StartsIntoTheFlowAndFitsTheWindow) {
     EXPECT_NE(app->GetLoadingRoot().find_node(Atom("Progress"), true), nullptr);
     EXPECT_TRUE(app->UsesSystemCursor()) << "no cursor scene: the system cursor";
     EXPECT_NE(log.text().find("Frame 0: screen \"Splash\""), std::string::npos);
+    // A frame: the screen goes to the device through the display.
+    app->Update(0.05);
+    app->Render();
+    EXPECT_EQ(devices->display->presented, 1);
+    EXPECT_GE(devices->display->lists, 1);
 
     // 1024 x 768 fits a 1280 x 1024 desktop as it is, centred.
     app->FitWindow();
     EXPECT_EQ(fake.client, (Vector2i{1024, 768}));
     EXPECT_EQ(fake.position, (Vector2i{128, 128}));
     EXPECT_FALSE(fake.fullscreen);
-    // A video mode that asks for full screen gets it.
+    // A video mode that asks for full screen gets it, once the window is up.
     devices->display->fullscreen = true;
     app->FitWindow();
+    EXPECT_FALSE(fake.fullscreen);
+    app->Update(0.05);
     EXPECT_TRUE(fake.fullscreen);
 }
 
