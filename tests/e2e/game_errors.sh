@@ -7,22 +7,6 @@
 set -u
 . "$(dirname "$0")/game_lib.sh"
 
-build_data=$(dirname "$TARBELL")/data
-# make_copy NAME: a program folder $E2E_TMP/NAME with the build's data,
-# every entry linked except the game definitions and the loading folder,
-# which are copied so a case can change them.
-make_copy() {
-    local dir="$E2E_TMP/$1"
-    mkdir -p "$dir/data"
-    ln "$TARBELL" "$dir/tarbell" 2>/dev/null || cp "$TARBELL" "$dir/tarbell"
-    for entry in "$build_data"/*; do
-        case "$(basename "$entry")" in
-        tarbell.game | tarbell_wide.game | loading) cp -r "$entry" "$dir/data/" ;;
-        *) ln -s "$entry" "$dir/data/" ;;
-        esac
-    done
-}
-
 # expect NAME STATUS TEXT...: runs the copy NAME and checks its status and
 # that every TEXT line is in its error output and its log.
 expect() {
@@ -38,11 +22,6 @@ expect() {
     done
     local code=$((2000000000 + status))
     [ "$(grep -v '^$' "$out" | tail -n1)" = "exit code $code" ] || fail "$name: the log does not end with exit code $code" "$out"
-}
-
-write_definitions() {
-    printf '%s' "$2" >"$E2E_TMP/$1/data/tarbell.game"
-    printf '%s' "$2" >"$E2E_TMP/$1/data/tarbell_wide.game"
 }
 
 make_copy truncated

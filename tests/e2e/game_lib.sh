@@ -77,3 +77,26 @@ click_until() {
     done
     return 1
 }
+
+build_data=$(dirname "$TARBELL")/data
+# make_copy NAME: a program folder $E2E_TMP/NAME with the build's data,
+# every entry linked except the game definitions and the loading folder,
+# which are copied so a case can change them.
+make_copy() {
+    local dir="$E2E_TMP/$1"
+    mkdir -p "$dir/data"
+    ln "$TARBELL" "$dir/tarbell" 2>/dev/null || cp "$TARBELL" "$dir/tarbell"
+    for entry in "$build_data"/*; do
+        case "$(basename "$entry")" in
+        tarbell.game | tarbell_wide.game | loading) cp -r "$entry" "$dir/data/" ;;
+        *) ln -s "$entry" "$dir/data/" ;;
+        esac
+    done
+}
+
+# write_definitions NAME TEXT: both game definitions of the copy NAME.
+write_definitions() {
+    printf '%s' "$2" >"$E2E_TMP/$1/data/tarbell.game"
+    printf '%s' "$2" >"$E2E_TMP/$1/data/tarbell_wide.game"
+}
+

@@ -1,6 +1,7 @@
 #include "kesto/platform/sdl/sdl_platform.h"
 
 #include "kesto/gluck.h"
+#include "kesto/logs/log.h"
 #include "kesto/platform/sdl/key_mapping.h"
 #include "kesto/text.h"
 
@@ -254,11 +255,20 @@ MessageBoxAnswer SdlPlatform::message_box(std::string_view text, std::string_vie
     data.numbuttons = count;
     data.buttons = choices;
     int chosen = -1;
+    // With the video subsystem down (the rendering devices closed it when
+    // they went), SDL would look for another way to show the box and may
+    // find none: bring video up for the box.
+    const bool video_up = SDL_WasInit(SDL_INIT_VIDEO) != 0;
+    const bool video_started = !video_up && SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
     const bool shown = SDL_ShowMessageBox(&data, &chosen) == 0;
+    if (video_started)
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
     if (impl_->window)
         impl_->drop_focus_events();
-    if (!shown)
+    if (!shown) {
+        logs::log_if_exists(std::string("Message box not shown: ") + SDL_GetError() + "\n");
         return MessageBoxAnswer::not_shown;
+    }
     if (!yes_no)
         return MessageBoxAnswer::ok;
     return chosen == 1 ? MessageBoxAnswer::yes : MessageBoxAnswer::no;
