@@ -102,8 +102,16 @@ bool GameDefinition::OnNode(xml::Provider& provider, std::string_view name) {
 }
 
 void GameDefinition::Load(const kesto::FilesystemString& path) {
-    detail::LoadDocument(path, "Game", *this, "TarbellApplication::Initialize",
-                         "Failed to load root game resource");
+    try {
+        detail::LoadDocument(path, "Game", *this, "TarbellApplication::Initialize",
+                             "Failed to load root game resource");
+    } catch (const kesto::GluckBadResource&) {
+        throw;
+    } catch (const kesto::Gluck& gluck) {
+        // A mistake inside the definition keeps its place and text and
+        // gains the file's name.
+        throw kesto::GluckBadResource(gluck.where(), gluck.description(), path.str());
+    }
 }
 
 bool GameDefinition::ParseMemory(std::string_view bytes, const std::string& name) {

@@ -3,6 +3,7 @@
 #include "game/controls/control.h"
 #include "game/input/pointing.h"
 #include "game/root.h"
+#include "game/screen_manager.h"
 #include "game/services.h"
 #include "kesto/gluck.h"
 #include "kesto/lib3d/hard/hardware.h"
@@ -78,8 +79,12 @@ Screen::Screen(Root& host)
     AddControlAddedListener(
         [this](controls::Control& control) { pointer_input_->OnControlAdded(control); });
     ApplicationService& application = host_.GetApplicationService();
-    loading_listener_ =
-        application.AddLoadingFinishedListener([this] { EnablePointerInput(true); });
+    // After loading the screen takes the pointer again, unless it is
+    // covered by another one meanwhile.
+    loading_listener_ = application.AddLoadingFinishedListener([this] {
+        if (host_.GetScreenManager().GetCurrentScreen() == this)
+            EnablePointerInput(true);
+    });
     EnablePointerInput(!application.IsInputBlocked());
 }
 

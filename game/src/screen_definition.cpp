@@ -200,10 +200,18 @@ std::unique_ptr<Screen> ScreenDefinition::CreateScreen(Root& host) {
 std::unique_ptr<Screen> StaticResourceScreenReference::ConstructScreen(Root& host) const {
     ScreenDefinition definition(host.GetBackendFactory());
     std::unique_ptr<kesto::resource::Resource> stream = kesto::resource::create_resource(path_);
-    if (!stream || !stream->is_valid() || !definition.Parse(*stream))
-        throw kesto::GluckBadResource("game::StaticResourceScreenReference::ConstructScreen",
-                                      "load() failed", path_.str());
-    return definition.CreateScreen(host);
+    try {
+        if (!stream || !stream->is_valid() || !definition.Parse(*stream))
+            throw kesto::GluckBadResource("game::StaticResourceScreenReference::ConstructScreen",
+                                          "load() failed", path_.str());
+        return definition.CreateScreen(host);
+    } catch (const kesto::GluckBadResource&) {
+        throw;
+    } catch (const kesto::Gluck& gluck) {
+        // The document's own mistakes (a node that is not there, a back end
+        // nobody registered) keep their place and text and gain the file.
+        throw kesto::GluckBadResource(gluck.where(), gluck.description(), path_.str());
+    }
 }
 
 } // namespace game

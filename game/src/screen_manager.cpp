@@ -34,8 +34,10 @@ void ScreenManager::Start(flow::Manager& flow) {
     entry_ = entry;
     if (DebugOverlay* overlay = host_.GetDebugOverlay())
         overlay->SetEntryName(entry->GetName());
-    if (ScreenReference* reference = entry->GetScreenReference())
+    if (ScreenReference* reference = entry->GetScreenReference()) {
         current_ = reference->ConstructScreen(host_);
+        shown_ = entry;
+    }
 }
 
 bool ScreenManager::IsPopExit(std::string_view exit_name) const {
@@ -87,7 +89,6 @@ void ScreenManager::ExitPush(std::string_view exit_name) {
         PostPop();
         return;
     }
-    flow::EntryDefinition* from = entry_;
     flow::EntryDefinition* next = flow_->TakeExit(entry_, exit_name);
     if (!next)
         return;
@@ -97,7 +98,7 @@ void ScreenManager::ExitPush(std::string_view exit_name) {
     // without a screen.
     if (!next->GetScreenReference())
         return;
-    host_.GetTimerService().Post([this, from, next] {
+    host_.GetTimerService().Post([this, next] {
         if (entry_ != next)
             return;
         if (current_) {
@@ -105,8 +106,11 @@ void ScreenManager::ExitPush(std::string_view exit_name) {
             if (ScreenBackend* backend = current_->GetBackend())
                 backend->OnCovered();
         }
-        history_.emplace_back(from, std::move(current_));
+        // The covered screen goes with the entry it was built for, so a pop
+        // brings both back together.
+        history_.emplace_back(shown_, std::move(current_));
         current_ = next->GetScreenReference()->ConstructScreen(host_);
+        shown_ = next;
     });
 }
 
@@ -135,13 +139,14 @@ void ScreenManager::Pop() {
         return;
     std::unique_ptr<Screen> old = std::move(current_);
     current_ = std::move(screen);
+    shown_ = entry;
     old.reset();
     current_->EnablePointerInput(true);
     if (ScreenBackend* backend = current_->GetBackend())
         backend->OnUncovered();
 }
 
-void ScreenManager::Replace(const flow::EntryDefinition& entry, bool purge, bool clear_history) {
+void ScreenManager::Replace(flow::EntryDefinition& entry, bool purge, bool clear_history) {
     if (purge) {
         current_.reset();
         host_.GetApplicationService().Purge();
@@ -155,6 +160,7 @@ void ScreenManager::Replace(const flow::EntryDefinition& entry, bool purge, bool
     std::unique_ptr<Screen> screen = entry.GetScreenReference()->ConstructScreen(host_);
     std::unique_ptr<Screen> old = std::move(current_);
     current_ = std::move(screen);
+    shown_ = &entry;
     old.reset();
 }
 

@@ -15,7 +15,6 @@
 #include "game/screen_manager.h"
 #include "game/services.h"
 #include "game/text_service.h"
-
 #include "kesto/gluck.h"
 #include "kesto/input/input.h"
 #include "kesto/lib3d/scene/node_types.h"
@@ -36,11 +35,13 @@ public:
     std::unique_ptr<resource::Resource> open(const FilesystemString& name) override {
         std::string_view text;
         if (name.str() == "data/flow.xml")
-            text = R"(<Flow Start="A"><Entry Name="A"><Screen><Resource Path="data/a.screen"/></Screen>
+            text =
+                R"(<Flow Start="A"><Entry Name="A"><Screen><Resource Path="data/a.screen"/></Screen>
                       <Exit Name="Next" Entry="B"/><Exit Name="Back" Entry="#Pop"/></Entry>
                       <Entry Name="B"><Exit Name="Next" Entry="$A"/></Entry></Flow>)";
         else if (name.str() == "data/strings.xml")
-            text = R"(<Chapter Name="default"><Section Name="default"><Phrase Name="t" Value="T"/></Section></Chapter>)";
+            text =
+                R"(<Chapter Name="default"><Section Name="default"><Phrase Name="t" Value="T"/></Section></Chapter>)";
         else if (name.str() == "data/a.screen")
             text = R"(<Screen BackendClass="Plain"><Scene><Camera><CameraParallel/></Camera></Scene>
                       <Controls><Button Name="ButtonBack"/></Controls></Screen>)";
@@ -96,7 +97,8 @@ void Flow(std::string_view bytes) {
         const auto& exits = current->GetExits();
         if (exits.empty())
             break;
-        game::flow::EntryDefinition* next = flow->TakeExit(current, exits[step % exits.size()].name);
+        game::flow::EntryDefinition* next =
+            flow->TakeExit(current, exits[step % exits.size()].name);
         current = next ? next : current;
     }
 }
@@ -104,7 +106,8 @@ void Flow(std::string_view bytes) {
 void Screen(World& world, std::string_view bytes) {
     game::GameDefinition definition;
     Register(definition.GetBackendFactory());
-    if (!definition.ParseMemory(R"(<Game><ScreenFlow><Resource Path="data/flow.xml"/></ScreenFlow></Game>)"))
+    if (!definition.ParseMemory(
+            R"(<Game><ScreenFlow><Resource Path="data/flow.xml"/></ScreenFlow></Game>)"))
         return;
     std::unique_ptr<game::Root> root = definition.CreateRoot(&world.host);
     game::ScreenDefinition screen_definition(root->GetBackendFactory());

@@ -1,6 +1,7 @@
 #include "framework_fixture.h"
 #include "game/plain_screen.h"
 #include "kesto/lib3d/node/node.h"
+#include "kesto/lib3d/scene/camera.h"
 #include "kesto/lib3d/scene/text.h"
 #include "kesto/platform/window_rules.h"
 
@@ -62,6 +63,11 @@ TEST_F(PointingTest, CameraMapsTheWindowOntoTheScene) {
     MoveMouse(PixelX(150), PixelY(550));
     EXPECT_NEAR(pointer.GetPosition(0).x, 150, 0.01);
     EXPECT_NEAR(pointer.GetPosition(0).y, 550, 0.01);
+    // A camera moved by the screen is followed: the same pixel now shows
+    // a point 100 further right.
+    Current()->GetCamera()->set_position({612, 384, -10});
+    MoveMouse(PixelX(151), PixelY(550));
+    EXPECT_NEAR(pointer.GetPosition(0).x, 251, 0.01);
 }
 
 TEST_F(PointingTest, OverlappingButtonsOfOneLayerBothHear) {

@@ -138,6 +138,20 @@ TEST_F(ScreenManagerTest, PushThenPopReturnsTheSameScreen) {
                                                  "Store:destroyed", "Menu:uncovered"}));
 }
 
+TEST_F(ScreenManagerTest, TwoPushesInOneFrameKeepScreensWithTheirEntries) {
+    game::Screen* menu = Current();
+    Manager().ExitPush("Game");
+    Manager().ExitPush("Store"); // taken from "Game", whose screen is never built
+    Frame();
+    EXPECT_EQ(Entry(), "Store");
+    ASSERT_EQ(Manager().HistorySize(), 1u);
+    EXPECT_EQ(Manager().GetHistoryScreen(0), menu);
+    Manager().Exit("#Pop");
+    Frame();
+    EXPECT_EQ(Current(), menu);
+    EXPECT_EQ(Entry(), "Menu"); // the menu comes back with its own entry
+}
+
 TEST_F(ScreenManagerTest, AnExitLeadingToPopGoesBackWithoutPilingUp) {
     game::Screen* menu = Current();
     Manager().ExitPush("Credits");
@@ -281,14 +295,14 @@ TEST_F(ScreenDocumentTest, BrokenDocumentsNameTheFileOrTheProblem) {
     const Case cases[] = {
         {"controls before the scene",
          R"(<Screen><Controls/><Scene><Camera><CameraParallel/></Camera></Scene></Screen>)",
-         "Gluck", "game::ScreenDefinition::OnNode",
-         "Cannot load animations if a root screen node isn't defined", ""},
-        {"no scene", R"(<Screen/>)", "Gluck", "game::ScreenDefinition::CreateScreen",
+         "GluckBadResource", "game::ScreenDefinition::OnNode",
+         "Cannot load animations if a root screen node isn't defined", screen},
+        {"no scene", R"(<Screen/>)", "GluckBadResource", "game::ScreenDefinition::CreateScreen",
          "Unable to construct screen without a root node. Maybe you've double-called CreateScreen?",
-         ""},
-        {"unregistered back end", R"(<Screen BackendClass="Nope"><Scene/></Screen>)", "Gluck",
-         "game::ScreenDefinition::OnEndNode",
-         "Unable to create screen backend class named \"Nope\"", ""},
+         screen},
+        {"unregistered back end", R"(<Screen BackendClass="Nope"><Scene/></Screen>)",
+         "GluckBadResource", "game::ScreenDefinition::OnEndNode",
+         "Unable to create screen backend class named \"Nope\"", screen},
         {"scene file broken",
          R"(<Screen><Scene><Resource Path="data/scenes/broken.scene"/></Scene></Screen>)",
          "GluckBadResource", "game::SceneLoader::tryLoadRoot", "load() failed",
@@ -304,12 +318,24 @@ TEST_F(ScreenDocumentTest, BrokenDocumentsNameTheFileOrTheProblem) {
          "load() failed", screen},
         {"button node missing",
          R"(<Screen><Scene/><Controls><Button Name="b" Node="Ghost"/></Controls></Screen>)",
-         "Gluck", "game::controls::ButtonImpl::OnNodeNameChanged", "Failed to find node \"Ghost\"",
-         ""},
+         "GluckBadResource", "game::controls::ButtonImpl::OnNodeNameChanged",
+         "Failed to find node \"Ghost\"", screen},
         {"state animation without a node",
          R"(<Screen><Scene/><Controls><Button Name="b"><States><State Name="normal"/></States></Button></Controls></Screen>)",
-         "Gluck", "game::controls::ControlStateLoader::ControlStateLoader",
-         "AnimationRoot must not be null in ControlStateLoader constructor", ""},
+         "GluckBadResource", "game::controls::ControlStateLoader::ControlStateLoader",
+         "AnimationRoot must not be null in ControlStateLoader constructor", screen},
+        {"state animation aimed at a missing node",
+         R"(<Screen><Scene><Camera><CameraParallel/></Camera></Scene><Controls><Button Name="b" Node="Camera"><States><State Name="up">
+              <Animation><double><PrimitiveAnimation Target="Nobody" Param="Transparency"><Envelope><Keys>
+              <Key Time="0" Value="1"/></Keys></Envelope></PrimitiveAnimation></double></Animation>
+            </State></States></Button></Controls></Screen>)",
+         "GluckBadResource", "game::controls::ControlStateLoader::OnNode",
+         "Failed to bind animation to a node", screen},
+        {"two animations in one state",
+         R"(<Screen><Scene><Camera><CameraParallel/></Camera></Scene><Controls><Button Name="b" Node="Camera">
+            <States><State Name="up"><Animation/><Animation/></State></States></Button></Controls></Screen>)",
+         "GluckBadResource", "game::controls::ControlStateLoader::OnNode",
+         "Failed to load state animation because there already exists one", screen},
         {"malformed", R"(<Screen><Scene>)", "GluckBadResource", construct, "load() failed", screen},
         {"bad rectangle",
          R"(<Screen><Scene/><Controls><Slider Name="s"><HitTest><Rectangle Value="1 2 3"/></HitTest></Slider></Controls></Screen>)",

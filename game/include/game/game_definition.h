@@ -15,12 +15,14 @@
 // parsing. CreateRoot then turns it into the running host.
 //
 // Reading is strict (an unknown element or attribute fails the load and its
-// name goes to the log). Errors:
-//   "Window" without both sizes: Gluck("game::GameDefinition::OnNode",
-//     "Screen node in game properties should specify both width and height");
-//   a flow that does not load: GluckBadResource("game::flow::FlowDefinition::OnNode",
+// name goes to the log). Every error of Load is a GluckBadResource naming a
+// file:
+//   "Window" without both sizes: ("game::GameDefinition::OnNode",
+//     "Screen node in game properties should specify both width and height",
+//     definition path);
+//   a flow that does not load: ("game::flow::FlowDefinition::OnNode",
 //     "load() failed", flow path);
-//   strings that do not load: GluckBadResource("game::StringsDefinition::OnNode",
+//   strings that do not load: ("game::StringsDefinition::OnNode",
 //     "Text service couldn't parse resource", strings path).
 // Main thread only.
 

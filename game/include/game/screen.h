@@ -202,8 +202,10 @@ class StaticResourceScreenReference : public ScreenReference {
 public:
     explicit StaticResourceScreenReference(kesto::FilesystemString path) : path_(std::move(path)) {}
     // GluckBadResource("game::StaticResourceScreenReference::ConstructScreen",
-    // "load() failed", path) when the document cannot be read; the other
-    // errors of the document as ScreenDefinition gives them.
+    // "load() failed", path) when the document cannot be read or is refused;
+    // the document's other errors (those of ScreenDefinition and the
+    // controls) keep their place and text and become GluckBadResource with
+    // this path, unless they already name a file of their own.
     std::unique_ptr<Screen> ConstructScreen(Root& host) const override;
     const kesto::FilesystemString& GetPath() const { return path_; }
 

@@ -70,13 +70,14 @@ private:
     bool IsPopExit(std::string_view exit_name) const;
     void PostPop();
     void Pop();
-    void Replace(const flow::EntryDefinition& entry, bool purge, bool clear_history);
+    void Replace(flow::EntryDefinition& entry, bool purge, bool clear_history);
     void SetEntry(flow::EntryDefinition* entry);
 
     Root& host_;
     flow::Manager* flow_ = nullptr;
     std::unique_ptr<Screen> current_;
     flow::EntryDefinition* entry_ = nullptr;
+    flow::EntryDefinition* shown_ = nullptr; // the entry the current screen was built for
     std::vector<std::pair<flow::EntryDefinition*, std::unique_ptr<Screen>>> history_;
 };
 

@@ -16,7 +16,8 @@
 //
 // The document is read leniently: elements without a "Name" are skipped,
 // unknown attributes and elements are ignored; a second phrase of the same
-// name in one section keeps the first. Main thread only.
+// name in one section keeps the first. A phrase's "Value" counts in
+// whichever order the attributes are written. Main thread only.
 
 #include "game/service_provider.h"
 #include "kesto/atom.h"

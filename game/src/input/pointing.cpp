@@ -69,20 +69,24 @@ void PointingDeviceInputManager::OnControlRemoved(controls::Control& control) {
 }
 
 void PointingDeviceInputManager::SetCamera(const kesto::lib3d::node::Camera* camera) {
-    if (!camera) {
-        transform_ = kesto::Matrix4::identity();
-        return;
-    }
-    const kesto::Matrix4 view = camera->compute_world_matrix().inverse();
-    transform_ = (camera->projection() * view).inverse();
+    camera_ = camera;
+    transform_ = kesto::Matrix4::identity();
+}
+
+kesto::Matrix4 PointingDeviceInputManager::GetTransform() const {
+    if (!camera_)
+        return transform_;
+    const kesto::Matrix4 view = camera_->compute_world_matrix().inverse();
+    return (camera_->projection() * view).inverse();
 }
 
 kesto::Vector2f PointingDeviceInputManager::ToScene(kesto::Vector2f device) const {
     // Homogeneous: a perspective camera's inverse needs the divide.
-    const auto& m = transform_.m;
+    const kesto::Matrix4 transform = GetTransform();
+    const auto& m = transform.m;
     const float x = device.x, y = device.y;
     const float w = m[3][0] * x + m[3][1] * y + m[3][3];
-    const kesto::Vector3f p = transform_.transform_point({x, y, 0});
+    const kesto::Vector3f p = transform.transform_point({x, y, 0});
     if (w != 0 && w != 1)
         return {p.x / w, p.y / w};
     return {p.x, p.y};

@@ -14,7 +14,11 @@
 //     </Button>
 //
 // The element name is the class: "Button", "Scroll", "Slider",
-// "MoveButton", "TagButton", "MouseEventForward", "PanArea".
+// "MoveButton", "TagButton", "MouseEventForward", "PanArea". Like every
+// screen document, the controls are read strictly: an element or attribute
+// no class knows fails the load and its name goes to the log. A "Resource"
+// element with a "Path" reads more controls from a document whose root is
+// "Controls".
 //
 // A Control is the small wrapper a screen keeps (name, enabled flag); its
 // implementation (a ControlImpl subclass) does the work. The pointer routing
@@ -23,7 +27,9 @@
 // Back ends append callables to the event lists; they run in the order they
 // were appended.
 //
-// Hit rectangles are left, bottom, width, height in scene units. A control
+// Hit rectangles are left, bottom, width, height in scene units (y up). A
+// button without "HitTest" covers everything; the other classes without
+// one (and without "Link") are never hit. A control
 // with "Link" true takes its rectangle from its node's sprite (or the node's
 // first visible sprite child) every frame; otherwise the rectangle follows
 // the node when it moves. The hit-test layer comes from the property

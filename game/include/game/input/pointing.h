@@ -59,11 +59,16 @@ public:
     // it is released at once.
     void OnControlRemoved(controls::Control& control);
 
-    // Device coordinates -> scene coordinates through the camera; null
+    // Device coordinates -> scene coordinates through the camera, as it
+    // stands when each event arrives (a camera that moves is followed); null
     // restores the identity.
     void SetCamera(const kesto::lib3d::node::Camera* camera);
-    void SetTransform(const kesto::Matrix4& transform) { transform_ = transform; }
-    const kesto::Matrix4& GetTransform() const { return transform_; }
+    // A fixed transform instead of a camera.
+    void SetTransform(const kesto::Matrix4& transform) {
+        camera_ = nullptr;
+        transform_ = transform;
+    }
+    kesto::Matrix4 GetTransform() const;
     // A device position (x right, y up, -1 .. 1) in scene coordinates.
     kesto::Vector2f ToScene(kesto::Vector2f device) const;
 
@@ -87,6 +92,7 @@ private:
 
     Screen* screen_;
     std::vector<controls::Control*> entries_;
+    const kesto::lib3d::node::Camera* camera_ = nullptr; // the screen's, outlives this
     kesto::Matrix4 transform_ = kesto::Matrix4::identity();
     std::vector<controls::Control*> pressed_;
     std::vector<controls::Control*> hovered_;
