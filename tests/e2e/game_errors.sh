@@ -31,8 +31,9 @@ expect truncated 1 "In: TarbellApplication::Initialize" "Description: Failed to 
 
 make_copy halfsize
 write_definitions halfsize '<?xml version="1.0"?><Game><Window Width="1024"/></Game>'
-expect halfsize 2 "In: game::GameDefinition::OnNode" \
-    "Description: Screen node in game properties should specify both width and height"
+expect halfsize 1 "In: game::GameDefinition::OnNode" \
+    "Description: Screen node in game properties should specify both width and height" \
+    "Resource: data/tarbell"
 
 make_copy noflow
 write_definitions noflow '<?xml version="1.0"?>

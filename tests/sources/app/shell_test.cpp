@@ -481,7 +481,7 @@ TEST_F(ShellTest, StartUpErrorsNameThePlaceTheReasonAndTheFile) {
         {"window without height",
          [](ShellTest& t) { t.write("data/tarbell.game", "<Game><Window Width=\"1024\"/></Game>"); },
          "game::GameDefinition::OnNode", "Screen node in game properties should specify both width and height",
-         nullptr},
+         "data/tarbell.game"},
         {"missing loading scene",
          [](ShellTest& t) { std::filesystem::remove(t.app_dir.path() / "data/loading/loading.scene"); },
          "TarbellApplication::Initialize", "Failed to load", "data/loading/loading.scene"},
@@ -511,6 +511,24 @@ TEST_F(ShellTest, StartUpErrorsNameThePlaceTheReasonAndTheFile) {
             EXPECT_EQ(e.description(), c.description);
             EXPECT_EQ(platform::describe_error(e).exit_code, 2000000002);
         }
+    }
+}
+
+TEST_F(ShellTest, ABackEndNameRegisteredTwiceIsRefused) {
+    tarbell::ShellSetup s = setup();
+    s.extra_backends = [](game::ScreenBackendFactory& factory) {
+        factory.RegisterBackendCreator("GameScreen", [] { return std::unique_ptr<game::ScreenBackend>(); });
+    };
+    TarbellApplication app(fake, "Tarbell", "", std::move(s));
+    try {
+        app.Initialize("data/tarbell.game");
+        ADD_FAILURE() << "no error";
+    } catch (const GluckBadResource& e) {
+        ADD_FAILURE() << "not a resource error: " << e.what();
+    } catch (const Gluck& e) {
+        EXPECT_EQ(e.where(), "game::ScreenBackendFactory::RegisterBackendCreator");
+        EXPECT_EQ(e.description(), "Tried to register more than one backend creator with the name \"GameScreen\"");
+        EXPECT_EQ(platform::describe_error(e).exit_code, 2000000002);
     }
 }
 
