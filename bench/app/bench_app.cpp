@@ -9,14 +9,12 @@
 // scratch XDG_DATA_HOME so no stored settings change what the game does.
 
 #include <benchmark/benchmark.h>
-
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cstdlib>
 #include <filesystem>
+#include <spawn.h>
 #include <string>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 extern char** environ;
@@ -25,7 +23,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-fs::path program_folder() { return fs::read_symlink("/proc/self/exe").parent_path(); }
+fs::path program_folder() {
+    return fs::read_symlink("/proc/self/exe").parent_path();
+}
 
 // Runs the program with the arguments; false when it cannot start or fails.
 bool run(const fs::path& program, const std::vector<std::string>& args, std::string& error) {
@@ -55,9 +55,12 @@ bool run(const fs::path& program, const std::vector<std::string>& args, std::str
     return true;
 }
 
-bool have_display() { return std::getenv("DISPLAY") || std::getenv("SDL_VIDEODRIVER"); }
+bool have_display() {
+    return std::getenv("DISPLAY") || std::getenv("SDL_VIDEODRIVER");
+}
 
-void first_frame(benchmark::State& state, const fs::path& program, const std::vector<std::string>& args) {
+void first_frame(benchmark::State& state, const fs::path& program,
+                 const std::vector<std::string>& args) {
     if (!have_display()) {
         state.SkipWithError("no display: set DISPLAY (or SDL_VIDEODRIVER=offscreen)");
         return;

@@ -3,9 +3,8 @@
 // core context, clear it and present one frame, then end.
 
 #include <SDL.h>
-#include <epoxy/gl.h>
-
 #include <cstdio>
+#include <epoxy/gl.h>
 
 int main() {
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
@@ -18,8 +17,8 @@ int main() {
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
     SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
-    SDL_Window* window = SDL_CreateWindow("Tarbell", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 1024, 768,
-                                          SDL_WINDOW_OPENGL);
+    SDL_Window* window = SDL_CreateWindow("Tarbell", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                          1024, 768, SDL_WINDOW_OPENGL);
     SDL_GLContext context = window ? SDL_GL_CreateContext(window) : nullptr;
     if (!context) {
         std::fprintf(stderr, "minimal_window: %s\n", SDL_GetError());

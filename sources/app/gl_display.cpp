@@ -24,7 +24,8 @@ GlDeviceServices::GlDeviceServices(kesto::platform::sdl::SdlPlatform& platform,
                                    kesto::lib3d::FrameLimitOptions limit)
     // The game's window: a fixed frame (no resizing), 512 x 512 until the
     // game definition gives the screen size.
-    : services_(platform, {.client = {512, 512}, .resizable = false, .vsync = true}), limit_(std::move(limit)) {}
+    : services_(platform, {.client = {512, 512}, .resizable = false, .vsync = true}),
+      limit_(std::move(limit)) {}
 
 GlDeviceServices::~GlDeviceServices() = default;
 
@@ -48,7 +49,8 @@ kesto::lib3d::hard::Hardware& GlDeviceServices::GetHardware() {
     return *kesto::lib3d::hard::Manager::instance().current();
 }
 
-void GlDeviceServices::Draw(kesto::lib3d::node::Node& root, const kesto::lib3d::node::Camera& camera) {
+void GlDeviceServices::Draw(kesto::lib3d::node::Node& root,
+                            const kesto::lib3d::node::Camera& camera) {
     kesto::lib3d::hard::Hardware& device = GetHardware();
     list_.clear();
     camera.setup_render_list(list_, &device);

@@ -8,11 +8,10 @@
 // normal exit and draws nothing more.
 
 #include "display.h"
-#include "tarbell_application.h"
-
 #include "kesto/app/opengl/frame_limit.h"
 #include "kesto/app/opengl/gl_application.h"
 #include "kesto/lib3d/hard/render_list.h"
+#include "tarbell_application.h"
 
 #include <memory>
 #include <string>
@@ -25,11 +24,13 @@ namespace tarbell {
 
 class GlDeviceServices : public DeviceServices, public Display {
 public:
-    GlDeviceServices(kesto::platform::sdl::SdlPlatform& platform, kesto::lib3d::FrameLimitOptions limit);
+    GlDeviceServices(kesto::platform::sdl::SdlPlatform& platform,
+                     kesto::lib3d::FrameLimitOptions limit);
     ~GlDeviceServices() override;
 
     // The GL device's video-mode rules for the program's title.
-    static kesto::lib3d::VideoModeHooks VideoHooks(const std::string& title, const std::string& command_line);
+    static kesto::lib3d::VideoModeHooks VideoHooks(const std::string& title,
+                                                   const std::string& command_line);
 
     // The application the frame limit ends; set once it exists.
     void AttachApplication(TarbellApplication& application) { application_ = &application; }

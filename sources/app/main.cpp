@@ -18,8 +18,6 @@
 #include "crash_question.h"
 #include "game_platform_info.h"
 #include "gl_display.h"
-#include "tarbell_application.h"
-
 #include "kesto/app/opengl/frame_limit.h"
 #include "kesto/gluck.h"
 #include "kesto/logs/crash_handler.h"
@@ -27,12 +25,12 @@
 #include "kesto/platform/command_line.h"
 #include "kesto/platform/platform_info.h"
 #include "kesto/platform/sdl/sdl_platform.h"
-
-#include <unistd.h>
+#include "tarbell_application.h"
 
 #include <cstdio>
 #include <string>
 #include <string_view>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -80,7 +78,8 @@ int RunGame(kesto::platform::sdl::SdlPlatform& platform, const std::string& comm
 
     tarbell::TarbellApplication application(platform, kTitle, command_line, std::move(setup));
     gl->AttachApplication(application);
-    application.Initialize(tarbell::ChooseGameDefinition(kesto::PlatformInfo::instance().IsWideScreen()));
+    application.Initialize(
+        tarbell::ChooseGameDefinition(kesto::PlatformInfo::instance().IsWideScreen()));
     application.FitWindow();
     application.run();
     // The window was closed before the frames ran out: the picture now on
@@ -118,7 +117,8 @@ int Run(int argc, char** argv) {
             std::fprintf(stderr, "%s", report.text.c_str());
             log.write(report.text);
             if (!kesto::platform::is_starter_command(command_line))
-                platform.message_box(report.text, report.caption, kesto::platform::MessageBoxIcon::error,
+                platform.message_box(report.text, report.caption,
+                                     kesto::platform::MessageBoxIcon::error,
                                      kesto::platform::MessageBoxButtons::ok);
             code = report.exit_code;
         }

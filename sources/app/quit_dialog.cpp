@@ -1,17 +1,15 @@
 #include "quit_dialog.h"
 
 #include "display.h"
-#include "tarbell_application.h"
-
 #include "game/root.h"
 #include "game/screen.h"
 #include "game/screen_manager.h"
-
 #include "kesto/gluck.h"
 #include "kesto/lib3d/scene/camera.h"
 #include "kesto/lib3d/scene/text.h"
 #include "kesto/logs/log.h"
 #include "kesto/text.h"
+#include "tarbell_application.h"
 
 #include <cmath>
 
@@ -42,7 +40,9 @@ game::Screen* current_screen(TarbellApplication& app) {
 
 QuitDialog::QuitDialog(TarbellApplication& application) : application_(application) {}
 
-QuitDialog::~QuitDialog() { Close(); }
+QuitDialog::~QuitDialog() {
+    Close();
+}
 
 void QuitDialog::Open(const std::string& question, const std::string& yes, const std::string& no) {
     if (!loaded_) {
@@ -64,8 +64,8 @@ void QuitDialog::Open(const std::string& question, const std::string& yes, const
         set_text(child(*b, "Label"), no);
     if (open_)
         return;
-    kesto::logs::log_if_exists("No message box could be shown; asking in the game's own dialog: " + question +
-                               "\n");
+    kesto::logs::log_if_exists(
+        "No message box could be shown; asking in the game's own dialog: " + question + "\n");
     open_ = true;
     pressed_ = false;
     ShowHover(Button::none);
@@ -133,7 +133,8 @@ void QuitDialog::Render(Display& display) {
 
 void QuitDialog::Choose(Button button) {
     if (button != Button::none)
-        kesto::logs::log_if_exists(std::string("Quit dialog: ") + (button == Button::yes ? "Yes" : "No") + "\n");
+        kesto::logs::log_if_exists(std::string("Quit dialog: ") +
+                                   (button == Button::yes ? "Yes" : "No") + "\n");
     if (button == Button::yes) {
         Close();
         application_.Exit();

@@ -1,28 +1,25 @@
 #include "tarbell_application.h"
 
-#include "quit_dialog.h"
-#include "screens/backends.h"
-
+#include "game/flow/flow.h"
 #include "game/game_definition.h"
 #include "game/root.h"
 #include "game/screen.h"
 #include "game/screen_manager.h"
 #include "game/text_service.h"
-#include "game/flow/flow.h"
-
+#include "gameplay/balance.h"
 #include "kesto/animate/soul.h"
 #include "kesto/gluck.h"
 #include "kesto/input/input.h"
 #include "kesto/lib3d/hard/render_list.h"
 #include "kesto/lib3d/scene/node_types.h"
-#include "kesto/text.h"
 #include "kesto/logs/log.h"
 #include "kesto/resource/loader.h"
 #include "kesto/resource/resource.h"
+#include "kesto/text.h"
 #include "kesto/xml/object.h"
 #include "kesto/xml/stream_resource.h"
-
-#include "gameplay/balance.h"
+#include "quit_dialog.h"
+#include "screens/backends.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -38,13 +35,16 @@ constexpr const char* kInitialize = "TarbellApplication::Initialize";
 constexpr const char* kLoadingScene = "data/loading/loading.scene";
 constexpr double kLongestStep = 0.1; // seconds the screens advance at most per frame
 
-template <class T> std::shared_ptr<void> own(std::unique_ptr<T> p) { return std::shared_ptr<T>(std::move(p)); }
+template <class T> std::shared_ptr<void> own(std::unique_ptr<T> p) {
+    return std::shared_ptr<T>(std::move(p));
+}
 
 } // namespace
 
 // ---- services ----------------------------------------------------------------
 
-detail::TarbellServices::TarbellServices(kesto::platform::Platform& platform, const ShellSetup& setup) {
+detail::TarbellServices::TarbellServices(kesto::platform::Platform& platform,
+                                         const ShellSetup& setup) {
     using namespace kesto;
     auto keep = [this](std::shared_ptr<void> owner) {
         if (owner)
@@ -95,7 +95,8 @@ public:
     void OnEvent(kesto::input::InputEvent& event) override {
         if (event.device != "Mouse" || event.control != "Left Button")
             return;
-        kesto::logs::log_if_exists("Frame " + std::to_string(application_.GetFrameNumber()) + ": Left Button " +
+        kesto::logs::log_if_exists("Frame " + std::to_string(application_.GetFrameNumber()) +
+                                   ": Left Button " +
                                    (event.kind == kesto::input::kPressed ? "down" : "up") + "\n");
     }
 
@@ -105,8 +106,9 @@ private:
 
 TarbellApplication::TarbellApplication(kesto::platform::Platform& platform, std::string title,
                                        std::string command_line, ShellSetup setup)
-    : detail::TarbellServices(platform, setup),
-      kesto::lib3d::Application(platform, std::move(title), std::move(command_line), false, setup.video),
+    : detail::TarbellServices(platform, setup), kesto::lib3d::Application(
+                                                    platform, std::move(title),
+                                                    std::move(command_line), false, setup.video),
       setup_(std::move(setup)) {
     g_application = this;
     set_show_system_cursor(false);
@@ -126,7 +128,9 @@ TarbellApplication::~TarbellApplication() {
         g_application = nullptr;
 }
 
-TarbellApplication* TarbellApplication::Instance() { return g_application; }
+TarbellApplication* TarbellApplication::Instance() {
+    return g_application;
+}
 
 void TarbellApplication::Initialize(const std::string& path) {
     // The sound values of the settings, the tutorial node types, the menu
@@ -140,8 +144,8 @@ void TarbellApplication::Initialize(const std::string& path) {
     definition->Load(kesto::FilesystemString(path));
     definition_ = std::move(definition);
 
-    if (const char* trace = std::getenv("TARBELL_TRACE_INPUT"); trace && std::string_view(trace) == "1" &&
-                                                               !input_trace_) {
+    if (const char* trace = std::getenv("TARBELL_TRACE_INPUT");
+        trace && std::string_view(trace) == "1" && !input_trace_) {
         // Ahead of the screens' own listeners, so it sees every click.
         input_trace_ = std::make_unique<InputTrace>(*this);
         kesto::input::Manager::instance().AddListener(input_trace_.get());
@@ -164,9 +168,10 @@ void TarbellApplication::Initialize(const std::string& path) {
 
 void TarbellApplication::RegisterBackends(game::ScreenBackendFactory& factory) {
     // The order of registration is the game's; each name once.
-    for (const char* name : {"SplashScreen", "MainMenuScreen", "StoreScreen", "ZenStoreScreen", "GameScreen",
-                             "LevelSelectScreen", "LeaderboardsScreen", "AchievementsScreen", "CreditsScreen",
-                             "LikeScreen", "LoadingScreen", "GameCompleteScreen"})
+    for (const char* name :
+         {"SplashScreen", "MainMenuScreen", "StoreScreen", "ZenStoreScreen", "GameScreen",
+          "LevelSelectScreen", "LeaderboardsScreen", "AchievementsScreen", "CreditsScreen",
+          "LikeScreen", "LoadingScreen", "GameCompleteScreen"})
         factory.RegisterBackendCreator(name, screens::BackendCreator(name));
 }
 
@@ -280,7 +285,9 @@ void TarbellApplication::SetSystemCursor(bool use) {
     set_show_system_cursor(use);
 }
 
-bool TarbellApplication::QueryGameScreenFlag() const { return true; }
+bool TarbellApplication::QueryGameScreenFlag() const {
+    return true;
+}
 
 std::string TarbellApplication::LookupText(std::string_view key) const {
     kesto::WideString text(game::kTextNotFound);
@@ -313,7 +320,8 @@ bool TarbellApplication::OnCloseRequest() {
         // there ends the game through Exit(); until then the close waits.
         if (!quit_dialog_)
             quit_dialog_ = std::make_unique<QuitDialog>(*this);
-        quit_dialog_->Open(LookupText("game_quit"), LookupText("button_yes"), LookupText("button_no"));
+        quit_dialog_->Open(LookupText("game_quit"), LookupText("button_yes"),
+                           LookupText("button_no"));
         return false;
     }
     return answer == kesto::platform::MessageBoxAnswer::yes;

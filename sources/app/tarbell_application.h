@@ -31,16 +31,14 @@
 // cursor. Every change of the current screen is logged with the frame
 // number ("Frame 12: screen \"MainMenu\""); with TARBELL_TRACE_INPUT=1 in
 // the environment the left mouse button is logged too ("Frame 40: Left
-// Button up"), so tests can follow a click to the screen it leads to. A close request asks the "game_quit" question (Yes ends, No keeps
-// running). Losing the window's activation pauses the game; a full-screen
-// window is then minimised unless a question is open.
+// Button up"), so tests can follow a click to the screen it leads to. A close request asks the
+// "game_quit" question (Yes ends, No keeps running). Losing the window's activation pauses the
+// game; a full-screen window is then minimised unless a question is open.
 //
 // Main thread only.
 
 #include "display.h"
-
 #include "game/services.h"
-
 #include "kesto/app/lib3d_application.h"
 #include "kesto/lib3d/node/node.h"
 
@@ -102,8 +100,8 @@ class TarbellApplication : private detail::TarbellServices,
                            public kesto::lib3d::Application,
                            public game::HostApplication {
 public:
-    TarbellApplication(kesto::platform::Platform& platform, std::string title, std::string command_line,
-                       ShellSetup setup);
+    TarbellApplication(kesto::platform::Platform& platform, std::string title,
+                       std::string command_line, ShellSetup setup);
     ~TarbellApplication() override;
 
     // The one application, or nullptr.

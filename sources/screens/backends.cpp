@@ -1,10 +1,9 @@
 #include "backends.h"
 
 #include "exit_buttons_screen.h"
+#include "game/plain_screen.h"
 #include "loading_screen.h"
 #include "splash_screen.h"
-
-#include "game/plain_screen.h"
 
 namespace tarbell::screens {
 

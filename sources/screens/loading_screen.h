@@ -8,7 +8,8 @@ namespace tarbell::screens {
 
 class LoadingScreen : public game::ScreenBackend {
 public:
-    void Render(kesto::lib3d::hard::Hardware& hardware, kesto::lib3d::hard::RenderList& list) override;
+    void Render(kesto::lib3d::hard::Hardware& hardware,
+                kesto::lib3d::hard::RenderList& list) override;
 
     bool HasRendered() const { return rendered_once_; }
     bool HasLeft() const { return exit_taken_; }

@@ -5,7 +5,6 @@
 #include "game/controls/control.h"
 #include "game/root.h"
 #include "game/screen_manager.h"
-
 #include "kesto/gluck.h"
 #include "kesto/lib3d/node/node.h"
 #include "kesto/resource/filesystem_string.h"

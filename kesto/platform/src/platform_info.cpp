@@ -16,6 +16,8 @@ PlatformInfo& PlatformInfo::instance() {
     return *info;
 }
 
-void PlatformInfo::install(std::unique_ptr<PlatformInfo> info) { installed() = std::move(info); }
+void PlatformInfo::install(std::unique_ptr<PlatformInfo> info) {
+    installed() = std::move(info);
+}
 
 } // namespace kesto

@@ -4,20 +4,13 @@
 // start-up errors, and the splash and loading screens.
 
 #include "fake_platform.h"
-#include "game_platform_info.h"
-#include "tarbell_application.h"
-#include "test_support.h"
-
-#include "screens/loading_screen.h"
-#include "screens/splash_screen.h"
-
 #include "game/animation/group_animation.h"
 #include "game/controls/control.h"
 #include "game/flow/flow.h"
 #include "game/root.h"
 #include "game/screen.h"
 #include "game/screen_manager.h"
-
+#include "game_platform_info.h"
 #include "kesto/app/window.h"
 #include "kesto/gluck.h"
 #include "kesto/input/hard/window.h"
@@ -27,11 +20,14 @@
 #include "kesto/lib3d/scene/camera.h"
 #include "kesto/platform/command_line.h"
 #include "kesto/resource/resource.h"
-
-#include <gtest/gtest.h>
+#include "screens/loading_screen.h"
+#include "screens/splash_screen.h"
+#include "tarbell_application.h"
+#include "test_support.h"
 
 #include <filesystem>
 #include <functional>
+#include <gtest/gtest.h>
 #include <string>
 #include <vector>
 
@@ -102,9 +98,11 @@ private:
 
 // A screen document: a scene with one button, the given back end and
 // properties.
-std::string screen_doc(const std::string& backend, const std::string& scene, const std::string& extra = "") {
+std::string screen_doc(const std::string& backend, const std::string& scene,
+                       const std::string& extra = "") {
     return "<Screen BackendClass=\"" + backend + "\"><Scene><Resource Path=\"" + scene +
-           "\"/><Camera><CameraParallel Width=\"1024\" Height=\"768\"/></Camera></Scene>" + extra + "</Screen>";
+           "\"/><Camera><CameraParallel Width=\"1024\" Height=\"768\"/></Camera></Scene>" + extra +
+           "</Screen>";
 }
 
 const char* const kButtonScene = R"(<Scene>
@@ -177,7 +175,8 @@ public:
     }
 
     std::unique_ptr<TarbellApplication> make(std::string command_line = "") {
-        return std::make_unique<TarbellApplication>(fake, "Tarbell", std::move(command_line), setup());
+        return std::make_unique<TarbellApplication>(fake, "Tarbell", std::move(command_line),
+                                                    setup());
     }
 
     std::unique_ptr<TarbellApplication> start() {
@@ -192,7 +191,8 @@ public:
     }
 
     // Runs frames of dt seconds until the current entry is name (at most n).
-    static bool run_until(TarbellApplication& app, const std::string& name, int n, double dt = 0.1) {
+    static bool run_until(TarbellApplication& app, const std::string& name, int n,
+                          double dt = 0.1) {
         for (int i = 0; i < n; ++i) {
             if (entry(app) == name)
                 return true;
@@ -220,10 +220,13 @@ TEST_F(ShellTest, WideScreenChoiceFollowsTheDesktopAspect) {
         Vector2i desktop;
         const char* definition;
     } cases[] = {
-        {{1024, 768}, "data/tarbell.game"},       {{1280, 1024}, "data/tarbell.game"},
-        {{1920, 1080}, "data/tarbell_wide.game"}, {{1440, 900}, "data/tarbell_wide.game"},
+        {{1024, 768}, "data/tarbell.game"},
+        {{1280, 1024}, "data/tarbell.game"},
+        {{1920, 1080}, "data/tarbell_wide.game"},
+        {{1440, 900}, "data/tarbell_wide.game"},
         // 4:3 and 16:9 are equally near at 1.5556: the tie counts as wide.
-        {{14000, 9000}, "data/tarbell_wide.game"}, {{1500, 1000}, "data/tarbell.game"},
+        {{14000, 9000}, "data/tarbell_wide.game"},
+        {{1500, 1000}, "data/tarbell.game"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.desktop.x) + "x" + std::to_string(c.desktop.y));
@@ -289,7 +292,8 @@ TEST_F(ShellTest, SplashShowsItsLogosThenLoadingOneFrameThenTheMenu) {
     auto* splash = dynamic_cast<tarbell::screens::SplashScreen*>(
         app->GetRoot()->GetScreenManager().GetCurrentScreen()->GetBackend());
     ASSERT_NE(splash, nullptr);
-    EXPECT_EQ(splash->GetLogos(), (std::vector<std::string>{"data/splash/logo1", "data/splash/logo2"}));
+    EXPECT_EQ(splash->GetLogos(),
+              (std::vector<std::string>{"data/splash/logo1", "data/splash/logo2"}));
     // Fade in 2 s, hold 1 s, cross-fade 2 s, hold 1 s, fade out 2 s.
     for (int i = 0; i < 78; ++i)
         app->Update(0.1);
@@ -359,7 +363,8 @@ TEST_F(ShellTest, MenuButtonTakesItsExitOnTheNextUpdate) {
     game::Screen* menu = app->GetRoot()->GetScreenManager().GetCurrentScreen();
     click(*menu, "playButton");
     EXPECT_EQ(entry(*app), "Level") << "the flow moves at once";
-    EXPECT_EQ(app->GetRoot()->GetScreenManager().GetCurrentScreen(), menu) << "the screen on the next update";
+    EXPECT_EQ(app->GetRoot()->GetScreenManager().GetCurrentScreen(), menu)
+        << "the screen on the next update";
     app->Update(0.1);
     EXPECT_NE(app->GetRoot()->GetScreenManager().GetCurrentScreen(), menu);
 }
@@ -414,11 +419,20 @@ TEST_F(ShellTest, WithoutAMessageBoxTheGameAsksInItsOwnDialog) {
     fake.answers = {Answer::not_shown, Answer::not_shown, Answer::not_shown};
     fake.script = [&](int pump, FakePlatform& f) {
         switch (pump) {
-        case 2: f.inject([](FakePlatform::Sink& sink) { sink.on_close(); }); break; // dialog opens
-        case 4: key("Esc"); break;                                                   // No
-        case 6: f.inject([](FakePlatform::Sink& sink) { sink.on_close(); }); break; // opens again
-        case 8: f.inject([](FakePlatform::Sink& sink) { sink.on_close(); }); break; // closed again: ends
-        default: break;
+        case 2:
+            f.inject([](FakePlatform::Sink& sink) { sink.on_close(); });
+            break; // dialog opens
+        case 4:
+            key("Esc");
+            break; // No
+        case 6:
+            f.inject([](FakePlatform::Sink& sink) { sink.on_close(); });
+            break; // opens again
+        case 8:
+            f.inject([](FakePlatform::Sink& sink) { sink.on_close(); });
+            break; // closed again: ends
+        default:
+            break;
         }
     };
     app->run();
@@ -474,18 +488,28 @@ TEST_F(ShellTest, StartUpErrorsNameThePlaceTheReasonAndTheFile) {
         const char* description;
         const char* resource; // null: not a bad-resource error
     } cases[] = {
-        {"truncated definition", [](ShellTest& t) { t.write("data/tarbell.game", "<Game><Window Width=\"1"); },
-         "TarbellApplication::Initialize", "Failed to load root game resource", "data/tarbell.game"},
-        {"missing definition", [](ShellTest& t) { std::filesystem::remove(t.app_dir.path() / "data/tarbell.game"); },
-         "TarbellApplication::Initialize", "Failed to load root game resource", "data/tarbell.game"},
+        {"truncated definition",
+         [](ShellTest& t) { t.write("data/tarbell.game", "<Game><Window Width=\"1"); },
+         "TarbellApplication::Initialize", "Failed to load root game resource",
+         "data/tarbell.game"},
+        {"missing definition",
+         [](ShellTest& t) { std::filesystem::remove(t.app_dir.path() / "data/tarbell.game"); },
+         "TarbellApplication::Initialize", "Failed to load root game resource",
+         "data/tarbell.game"},
         {"window without height",
-         [](ShellTest& t) { t.write("data/tarbell.game", "<Game><Window Width=\"1024\"/></Game>"); },
-         "game::GameDefinition::OnNode", "Screen node in game properties should specify both width and height",
+         [](ShellTest& t) {
+             t.write("data/tarbell.game", "<Game><Window Width=\"1024\"/></Game>");
+         },
+         "game::GameDefinition::OnNode",
+         "Screen node in game properties should specify both width and height",
          "data/tarbell.game"},
         {"missing loading scene",
-         [](ShellTest& t) { std::filesystem::remove(t.app_dir.path() / "data/loading/loading.scene"); },
+         [](ShellTest& t) {
+             std::filesystem::remove(t.app_dir.path() / "data/loading/loading.scene");
+         },
          "TarbellApplication::Initialize", "Failed to load", "data/loading/loading.scene"},
-        {"broken loading scene", [](ShellTest& t) { t.write("data/loading/loading.scene", "<Scene><Node"); },
+        {"broken loading scene",
+         [](ShellTest& t) { t.write("data/loading/loading.scene", "<Scene><Node"); },
          "TarbellApplication::Initialize", "Parse failed", "data/loading/loading.scene"},
     };
     for (const Case& c : cases) {
@@ -503,8 +527,8 @@ TEST_F(ShellTest, StartUpErrorsNameThePlaceTheReasonAndTheFile) {
             EXPECT_EQ(e.resource(), c.resource);
             const platform::ErrorReport report = platform::describe_error(e);
             EXPECT_EQ(report.exit_code, 2000000001);
-            EXPECT_EQ(report.text, std::string("In: ") + c.where + "\nDescription: " + c.description +
-                                       "\nResource: " + c.resource + "\n");
+            EXPECT_EQ(report.text, std::string("In: ") + c.where + "\nDescription: " +
+                                       c.description + "\nResource: " + c.resource + "\n");
         } catch (const Gluck& e) {
             EXPECT_EQ(c.resource, nullptr) << e.what();
             EXPECT_EQ(e.where(), c.where);
@@ -517,7 +541,8 @@ TEST_F(ShellTest, StartUpErrorsNameThePlaceTheReasonAndTheFile) {
 TEST_F(ShellTest, ABackEndNameRegisteredTwiceIsRefused) {
     tarbell::ShellSetup s = setup();
     s.extra_backends = [](game::ScreenBackendFactory& factory) {
-        factory.RegisterBackendCreator("GameScreen", [] { return std::unique_ptr<game::ScreenBackend>(); });
+        factory.RegisterBackendCreator("GameScreen",
+                                       [] { return std::unique_ptr<game::ScreenBackend>(); });
     };
     TarbellApplication app(fake, "Tarbell", "", std::move(s));
     try {
@@ -527,7 +552,8 @@ TEST_F(ShellTest, ABackEndNameRegisteredTwiceIsRefused) {
         ADD_FAILURE() << "not a resource error: " << e.what();
     } catch (const Gluck& e) {
         EXPECT_EQ(e.where(), "game::ScreenBackendFactory::RegisterBackendCreator");
-        EXPECT_EQ(e.description(), "Tried to register more than one backend creator with the name \"GameScreen\"");
+        EXPECT_EQ(e.description(),
+                  "Tried to register more than one backend creator with the name \"GameScreen\"");
         EXPECT_EQ(platform::describe_error(e).exit_code, 2000000002);
     }
 }

@@ -89,7 +89,9 @@ void button_body(cairo_t* cr, double w, double h, Look look, Rgb base,
     cairo_fill(cr);
 }
 
-void pill_outline(cairo_t* cr, double x, double y, double w, double h) { pill(cr, x, y, w, h); }
+void pill_outline(cairo_t* cr, double x, double y, double w, double h) {
+    pill(cr, x, y, w, h);
+}
 void circle_outline(cairo_t* cr, double x, double y, double w, double h) {
     cairo_new_sub_path(cr);
     cairo_save(cr);
@@ -129,24 +131,25 @@ std::vector<FrameSpec> frames() {
                         }});
     }
     for (bool on : {false, true}) {
-        list.push_back({on ? "checkbox_on" : "checkbox_off", 56, 56, [on](cairo_t* cr, double w, double h) {
-                            rounded_box(cr, 5, 5, w - 10, h - 10, 10);
-                            set_colour(cr, hex(0xfffaf0));
-                            cairo_fill_preserve(cr);
-                            cairo_set_line_width(cr, 4);
-                            set_colour(cr, ink);
-                            cairo_stroke(cr);
-                            if (on) {
-                                cairo_move_to(cr, 15, 29);
-                                cairo_line_to(cr, 24, 39);
-                                cairo_line_to(cr, 42, 16);
-                                cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
-                                cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
-                                cairo_set_line_width(cr, 8);
-                                set_colour(cr, hex(0x3cc36a));
-                                cairo_stroke(cr);
-                            }
-                        }});
+        list.push_back(
+            {on ? "checkbox_on" : "checkbox_off", 56, 56, [on](cairo_t* cr, double w, double h) {
+                 rounded_box(cr, 5, 5, w - 10, h - 10, 10);
+                 set_colour(cr, hex(0xfffaf0));
+                 cairo_fill_preserve(cr);
+                 cairo_set_line_width(cr, 4);
+                 set_colour(cr, ink);
+                 cairo_stroke(cr);
+                 if (on) {
+                     cairo_move_to(cr, 15, 29);
+                     cairo_line_to(cr, 24, 39);
+                     cairo_line_to(cr, 42, 16);
+                     cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+                     cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+                     cairo_set_line_width(cr, 8);
+                     set_colour(cr, hex(0x3cc36a));
+                     cairo_stroke(cr);
+                 }
+             }});
     }
     list.push_back({"slider_track", 320, 28, [](cairo_t* cr, double w, double h) {
                         pill(cr, 3, 5, w - 6, h - 10);

@@ -92,10 +92,10 @@ double letter_path(cairo_t* cr, char c, double u) {
 
 struct Word {
     std::string_view text;
-    double unit;     // x-height in pixels
-    double stroke;   // letter stroke width
-    double gap;      // space between letters
-    double bounce;   // vertical offset of every other letter
+    double unit;   // x-height in pixels
+    double stroke; // letter stroke width
+    double gap;    // space between letters
+    double bounce; // vertical offset of every other letter
 };
 
 double word_width(cairo_t* cr, const Word& w) {
@@ -230,14 +230,16 @@ void backdrop(Output& out) {
     const struct {
         double top, amplitude, f1, f2, phase;
         std::uint32_t colour;
-    } bands[] = {{600, 28, 2.2, 5.1, 0.4, 0xa9dcc9}, {650, 24, 3.1, 6.3, 2.1, 0x86cf98},
+    } bands[] = {{600, 28, 2.2, 5.1, 0.4, 0xa9dcc9},
+                 {650, 24, 3.1, 6.3, 2.1, 0x86cf98},
                  {706, 18, 2.6, 7.7, 4.0, 0x5fbf72}};
     for (const auto& b : bands) {
         cairo_move_to(cr, 0, h);
         for (int i = 0; i <= 300; ++i) {
             const double x = w * i / 300.0, t = x / w * 2 * pi;
-            cairo_line_to(cr, x, b.top - b.amplitude * (0.6 * std::sin(b.f1 * t + b.phase) +
-                                                         0.4 * std::sin(b.f2 * t + 2 * b.phase)));
+            cairo_line_to(cr, x,
+                          b.top - b.amplitude * (0.6 * std::sin(b.f1 * t + b.phase) +
+                                                 0.4 * std::sin(b.f2 * t + 2 * b.phase)));
         }
         cairo_line_to(cr, w, h);
         cairo_close_path(cr);

@@ -52,7 +52,8 @@ void FrameLimit::before_present(hard::opengl::GlHardware* device, bool last) {
 std::string FrameLimit::screenshot_error() const {
     if (options_.screenshot.empty() || shot_written_)
         return {};
-    return options_.screenshot + (shot_taken_ ? ": cannot write the screenshot" : ": no frame was drawn");
+    return options_.screenshot +
+           (shot_taken_ ? ": cannot write the screenshot" : ": no frame was drawn");
 }
 
 } // namespace kesto::lib3d
