@@ -11,6 +11,7 @@
 #include "game/screen.h"
 #include "game/screen_manager.h"
 #include "game_platform_info.h"
+#include "kesto/app/opengl/frame_limit.h"
 #include "kesto/app/window.h"
 #include "kesto/gluck.h"
 #include "kesto/input/hard/window.h"
@@ -568,6 +569,59 @@ TEST_F(ShellTest, ASecondApplicationIsRefusedByTheFirstServiceThatExists) {
         EXPECT_EQ(e.description(), "ActiveMultithreadedLoader::loader already exist");
     }
     EXPECT_EQ(TarbellApplication::Instance(), app.get());
+}
+
+} // namespace
+
+namespace {
+
+TEST(FrameLimitOptions, AreTakenOutOfTheArgumentsAndCheckedBeforeTheStart) {
+    struct Case {
+        std::vector<std::string> args;
+        long frames;
+        std::string screenshot;
+        std::vector<std::string> rest;
+        std::string error; // empty: accepted
+    } cases[] = {
+        {{"-nofullscreen", "--frames", "120", "--screenshot", "out.png"},
+         120,
+         "out.png",
+         {"-nofullscreen"},
+         ""},
+        {{"Starter"}, -1, "", {"Starter"}, ""},
+        {{"--screenshot", "a b.png", "settings"}, -1, "a b.png", {"settings"}, ""},
+        {{"--frames", "0"}, 0, "", {}, "--frames wants a positive number, not \"0\""},
+        {{"--frames", "12x"}, 0, "", {}, "--frames wants a positive number, not \"12x\""},
+        {{"--frames"}, 0, "", {}, "--frames wants a value"},
+        {{"--screenshot", ""}, 0, "", {}, "--screenshot wants a file name"},
+    };
+    for (Case& c : cases) {
+        SCOPED_TRACE(c.args.empty() ? "" : c.args[0]);
+        std::string error;
+        std::vector<std::string> args = c.args;
+        const auto options = kesto::lib3d::take_frame_limit_options(args, &error);
+        if (!c.error.empty()) {
+            EXPECT_FALSE(options);
+            EXPECT_EQ(error, c.error);
+            continue;
+        }
+        ASSERT_TRUE(options) << error;
+        EXPECT_EQ(options->frames, c.frames);
+        EXPECT_EQ(options->screenshot, c.screenshot);
+        EXPECT_EQ(args, c.rest);
+    }
+}
+
+TEST(FrameLimit, CountsPresentedFramesAndSaysWhatWasNotWritten) {
+    kesto::lib3d::FrameLimit limit({.frames = 2, .screenshot = "shot.png"});
+    EXPECT_FALSE(limit.is_last_frame());
+    limit.after_present();
+    EXPECT_TRUE(limit.is_last_frame());
+    limit.before_present(nullptr); // no GL device: nothing to capture
+    limit.after_present();
+    EXPECT_TRUE(limit.finished());
+    EXPECT_EQ(limit.screenshot_error(), "shot.png: no frame was drawn");
+    EXPECT_EQ(kesto::lib3d::FrameLimit({}).screenshot_error(), "");
 }
 
 } // namespace
