@@ -1,29 +1,43 @@
 // The program entry.
 //
-// The game itself is not assembled yet; until it is, the entry sets up what
-// exists (the log, crash dumps, the data lookup) and says what the program
-// can do so far. Exit codes are the game's: 2000000000 for a normal end,
-// 2000000001 after a bad resource, 2000000002 after another engine error; the
-// shell sees them modulo 256, so the log's last line names the full value.
+//     tarbell [settings | -nofullscreen | Starter] [--frames N] [--screenshot OUT.png]
+//
+// The arguments other than the two options form the command line: exactly
+// "settings" opens the video settings, "-nofullscreen" anywhere keeps the
+// window, exactly "Starter" ends on an error without a message box. For
+// testers and authors, "--frames N" ends after N drawn frames through the
+// normal exit and "--screenshot OUT.png" writes the last drawn frame.
+//
+// A second copy started while one runs brings the first one forward and
+// ends at once with status 0. Exit codes are the game's: 2000000000 for a
+// normal end, 2000000001 after a bad resource, 2000000002 after another
+// engine error; the shell sees them modulo 256, so the log's last line
+// names the full value. Error texts also go to stderr and the log, which is
+// all there is where no message box can be shown.
 
 #include "crash_question.h"
-
+#include "game_platform_info.h"
+#include "gl_display.h"
+#include "kesto/app/opengl/frame_limit.h"
 #include "kesto/gluck.h"
 #include "kesto/logs/crash_handler.h"
 #include "kesto/logs/log.h"
-#include "kesto/resource/resource.h"
-
-#include <unistd.h>
+#include "kesto/platform/command_line.h"
+#include "kesto/platform/platform_info.h"
+#include "kesto/platform/sdl/sdl_platform.h"
+#include "tarbell_application.h"
 
 #include <cstdio>
 #include <string>
 #include <string_view>
+#include <unistd.h>
+#include <vector>
 
 namespace {
 
-constexpr int kExitNormal = 2000000000;
-constexpr int kExitBadResource = 2000000001;
-constexpr int kExitError = 2000000002;
+using kesto::platform::exit_code_line;
+
+constexpr const char* kTitle = "Tarbell";
 
 // Test hook, not for players: "--kesto-test-crash" makes the program fault
 // right after start-up, so the end-to-end tests can check the crash dumps of
@@ -31,46 +45,91 @@ constexpr int kExitError = 2000000002;
 // sanitizer report).
 constexpr std::string_view kTestCrashArgument = "--kesto-test-crash";
 
-[[gnu::noinline]] __attribute__((no_sanitize("undefined"))) void CrashForTest() {
-    volatile int* nowhere = nullptr;
-    *nowhere = 1;
+std::string JoinCommandLine(const std::vector<std::string>& args) {
+    std::string line;
+    for (const std::string& arg : args) {
+        if (!line.empty())
+            line += ' ';
+        line += arg;
+    }
+    return line;
 }
 
-void SayWhatWeCanDo() {
-    auto& log = kesto::logs::log();
-    log.write("Tarbell " TARBELL_VERSION "\n");
-    log.write("This build holds the engine and the running level the game will stand on;\n"
-              "its screens, menus and sound arrive with later work. In place so far:\n");
-    log.write("  - data lookup: every data file is looked up in data.pak beside the program,\n"
-              "    then in the program's folder;\n");
-    log.write("  - XML data: levels, scenes and tables are read strictly (an unknown name is\n"
-              "    an error that names the file) and written back;\n");
-    log.write("  - pictures, scenes and animations drawn through OpenGL: try\n"
-              "    tarbell-tool view data/NAME --root DIR  (a .scene and its .anim);\n");
-    log.write("  - levels played headless with their physics, links and groups: try\n"
-              "    tarbell-tool play data/levels/level01.xml --click 3:480,120\n");
-    log.write("  - crash dumps: a fault writes a minidump that gdb opens, and on request a\n"
-              "    full dump, into " +
-              kesto::logs::crash_dump_paths("Tarbell", 0).folder + "\n");
+// The body of the program, from the platform to the end of the frame loop.
+int RunGame(kesto::platform::sdl::SdlPlatform& platform, const std::string& command_line,
+            const kesto::lib3d::FrameLimitOptions& limit_options, std::string& screenshot_error) {
+    // Single instance: a running copy is asked to come forward.
+    if (platform.signal_running_instance(kTitle))
+        return kesto::platform::kExitAlreadyRunning;
+
+    tarbell::GlDeviceServices* gl = nullptr;
+    tarbell::ShellSetup setup;
+    setup.devices = [&](kesto::platform::Platform&) {
+        auto services = std::make_unique<tarbell::GlDeviceServices>(platform, limit_options);
+        gl = services.get();
+        return services;
+    };
+    setup.video = tarbell::GlDeviceServices::VideoHooks(kTitle, command_line);
+
+    tarbell::TarbellApplication application(platform, kTitle, command_line, std::move(setup));
+    gl->AttachApplication(application);
+    application.Initialize(
+        tarbell::ChooseGameDefinition(kesto::PlatformInfo::instance().IsWideScreen()));
+    application.FitWindow();
+    application.run();
+    // The window was closed before the frames ran out: the picture now on
+    // screen is the last one.
+    gl->CaptureFinalFrame(application);
+    screenshot_error = gl->ScreenshotError();
+    return kesto::platform::kExitNormal;
 }
 
 int Run(int argc, char** argv) {
     kesto::logs::LogCreator log_creator;
-    int code = kExitNormal;
-    try {
-        kesto::logs::install_crash_handler("Tarbell");
-        kesto::resource::install_manager_factory(&kesto::resource::game_manager);
-        if (argc > 1 && argv[1] == kTestCrashArgument)
-            kesto::logs::crash_for_test();
-        SayWhatWeCanDo();
-    } catch (const kesto::GluckBadResource& e) {
-        std::fprintf(stderr, "%s\n", e.what());
-        code = kExitBadResource;
-    } catch (const kesto::Gluck& e) {
-        std::fprintf(stderr, "%s\n", e.what());
-        code = kExitError;
+    auto& log = kesto::logs::log();
+    std::vector<std::string> args(argv + 1, argv + argc);
+    std::string error;
+    const auto limit = kesto::lib3d::take_frame_limit_options(args, &error);
+    if (!limit) {
+        std::fprintf(stderr, "tarbell: %s\n", error.c_str());
+        log.write("tarbell: " + error + "\n" + exit_code_line(kesto::platform::kExitError));
+        return kesto::platform::kExitError;
     }
-    kesto::logs::log().write("exit code " + std::to_string(code) + "\n");
+    const std::string command_line = JoinCommandLine(args);
+
+    int code = kesto::platform::kExitNormal;
+    std::string screenshot_error;
+    try {
+        kesto::logs::install_crash_handler(kTitle);
+        if (!args.empty() && args[0] == kTestCrashArgument)
+            kesto::logs::crash_for_test();
+        kesto::platform::sdl::SdlPlatform platform;
+        kesto::PlatformInfo::install(std::make_unique<tarbell::GamePlatformInfo>(platform));
+        try {
+            code = RunGame(platform, command_line, *limit, screenshot_error);
+        } catch (const kesto::Gluck& gluck) {
+            const kesto::platform::ErrorReport report = kesto::platform::describe_error(gluck);
+            std::fprintf(stderr, "%s", report.text.c_str());
+            log.write(report.text);
+            if (!kesto::platform::is_starter_command(command_line))
+                platform.message_box(report.text, report.caption,
+                                     kesto::platform::MessageBoxIcon::error,
+                                     kesto::platform::MessageBoxButtons::ok);
+            code = report.exit_code;
+        }
+        kesto::PlatformInfo::install(nullptr);
+    } catch (const kesto::Gluck& gluck) {
+        // SDL itself could not start: there is nothing to show a box with.
+        const kesto::platform::ErrorReport report = kesto::platform::describe_error(gluck);
+        std::fprintf(stderr, "%s", report.text.c_str());
+        log.write(report.text);
+        code = report.exit_code;
+    }
+    if (!screenshot_error.empty()) {
+        std::fprintf(stderr, "tarbell: %s\n", screenshot_error.c_str());
+        log.write("tarbell: " + screenshot_error + "\n");
+    }
+    log.write(exit_code_line(code));
     return code;
 }
 

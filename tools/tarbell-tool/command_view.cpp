@@ -4,6 +4,7 @@
 
 #include "commands.h"
 
+#include "kesto/app/opengl/frame_limit.h"
 #include "kesto/app/opengl/gl_application.h"
 #include "kesto/gluck.h"
 #include "kesto/input/input.h"
@@ -35,20 +36,25 @@ struct ViewArgs {
     std::string root;
     std::string camera = "Camera";
     Vector2i size{1024, 768};
-    long frames = -1; // -1: until the window is closed
-    std::string screenshot;
+    lib3d::FrameLimitOptions limit; // no frame limit: until the window is closed
     bool print_input = false;
     bool stats = false;
     bool vsync = true;
 };
 
 // Nullopt (after saying why) when the arguments are wrong.
-std::optional<ViewArgs> parse(std::span<char*> args) {
+std::optional<ViewArgs> parse(std::span<char*> raw) {
     ViewArgs a;
     auto bad = [](const std::string& why) -> std::optional<ViewArgs> {
         std::fprintf(stderr, "tarbell-tool view: %s\nusage: tarbell-tool view %s\n", why.c_str(), kUsage);
         return std::nullopt;
     };
+    std::vector<std::string> args(raw.begin(), raw.end());
+    std::string error;
+    if (auto limit = lib3d::take_frame_limit_options(args, &error))
+        a.limit = std::move(*limit);
+    else
+        return bad(error);
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string_view arg = args[i];
         const bool has_value = i + 1 < args.size();
@@ -59,11 +65,6 @@ std::optional<ViewArgs> parse(std::span<char*> args) {
         } else if (arg == "--size" && has_value) {
             if (!parse_size(args[++i], a.size))
                 return bad("--size wants WIDTHxHEIGHT, as in 1024x768, not \"" + std::string(args[i]) + "\"");
-        } else if (arg == "--frames" && has_value) {
-            if (!parse_number(args[++i], a.frames) || a.frames < 1)
-                return bad("--frames wants a positive number, not \"" + std::string(args[i]) + "\"");
-        } else if (arg == "--screenshot" && has_value) {
-            a.screenshot = args[++i];
         } else if (arg == "--print-input") {
             a.print_input = true;
         } else if (arg == "--stats") {
@@ -129,7 +130,7 @@ public:
     }
 
     bool Update(double dt) override {
-        if (finished())
+        if (limit_.finished())
             return false;
         dt = std::min(dt, 0.1);
         if (largest_pending() == 0)
@@ -139,15 +140,15 @@ public:
     }
 
     bool Render() override {
-        if (!finished())
-            draw_frame(args_.frames > 0 && drawn_ + 1 == args_.frames);
+        if (!limit_.finished())
+            draw_frame(false);
         return true;
     }
 
     bool OnCloseRequest() override {
         // Closed before a frame count ran out: the picture on screen now is
         // the last frame.
-        if (!args_.screenshot.empty() && !shot_taken_)
+        if (!limit_.options().screenshot.empty() && !limit_.finished())
             draw_frame(true);
         return true;
     }
@@ -155,50 +156,39 @@ public:
     // The exit status once run() returned.
     int finish() {
         if (args_.stats) {
-            const double seconds = drawn_ > 1 ? double(last_frame_ - first_frame_) * seconds_per_tick() : 0;
-            std::printf("stats frames=%ld seconds=%.3f fps=%.1f vsync=%s\n", drawn_, seconds,
-                        seconds > 0 ? double(drawn_ - 1) / seconds : 0.0,
-                        presents_with_vsync() ? "yes" : "no");
+            const long drawn = limit_.drawn();
+            const double seconds = drawn > 1 ? double(last_frame_ - first_frame_) * seconds_per_tick() : 0;
+            std::printf("stats frames=%ld seconds=%.3f fps=%.1f vsync=%s\n", drawn, seconds,
+                        seconds > 0 ? double(drawn - 1) / seconds : 0.0, presents_with_vsync() ? "yes" : "no");
             std::fflush(stdout);
         }
-        if (!args_.screenshot.empty() && !shot_written_) {
-            std::fprintf(stderr, "tarbell-tool view: %s: %s\n", args_.screenshot.c_str(),
-                         shot_taken_ ? "cannot write the screenshot" : "no frame was drawn");
+        if (const std::string error = limit_.screenshot_error(); !error.empty()) {
+            std::fprintf(stderr, "tarbell-tool view: %s\n", error.c_str());
             return 1;
         }
         return 0;
     }
 
 private:
-    bool finished() const { return args_.frames > 0 && drawn_ >= args_.frames; }
-
-    void draw_frame(bool screenshot) {
+    void draw_frame(bool last) {
         if (largest_pending() > 0 || !camera_ || !begin_frame())
             return;
         draw(root_, *camera_);
-        if (screenshot && !args_.screenshot.empty()) {
-            if (auto* device = gl_hardware()) {
-                shot_taken_ = true;
-                device->request_screenshot([this](const lib3d::hard::opengl::Screenshot& shot) {
-                    shot_written_ = lib3d::hard::opengl::write_png(args_.screenshot, shot);
-                });
-            }
-        }
+        limit_.before_present(gl_hardware(), last);
         end_frame();
         last_frame_ = platform().counter();
-        if (drawn_++ == 0)
+        if (limit_.drawn() == 0)
             first_frame_ = last_frame_;
+        limit_.after_present();
     }
 
     ViewArgs args_;
+    lib3d::FrameLimit limit_{args_.limit};
     lib3d::node::RootNode root_{Atom("tarbell-tool view")};
     lib3d::CursorPlayer player_;
     lib3d::node::Camera* camera_ = nullptr;
     InputPrinter printer_;
-    long drawn_ = 0;
     std::uint64_t first_frame_ = 0, last_frame_ = 0;
-    bool shot_taken_ = false;
-    bool shot_written_ = false;
 };
 
 int run(std::span<char*> raw) {

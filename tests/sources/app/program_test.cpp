@@ -34,7 +34,7 @@ struct Outcome {
 // Variables that change what the program does; a run starts without them and
 // gets only those the test names.
 const char* const kScrubbed[] = {"KESTO_NO_CRASH_HANDLER", "KESTO_CRASH_ANSWER", "XDG_DATA_HOME",
-                                 "DISPLAY", "WAYLAND_DISPLAY"};
+                                 "DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"};
 
 Outcome run(const std::vector<std::string>& args, const std::map<std::string, std::string>& env,
             const fs::path& scratch) {
@@ -97,15 +97,27 @@ protected:
     tarbell::test::TempDir dir_;
 };
 
-TEST_F(Program, PlainRunSaysWhatItDoesAndEndsNormally) {
-    const Outcome o = run({}, {{"XDG_DATA_HOME", data_home().string()}}, dir_.path());
+TEST_F(Program, WithoutADisplayItEndsWithTheErrorText) {
+    // No display: the window system cannot start, which is an engine error
+    // (2000000002, status 2); with no message box possible the text goes to
+    // stderr and the log.
+    const Outcome o = run({}, {{"XDG_DATA_HOME", data_home().string()}, {"SDL_VIDEODRIVER", "x11"}},
+                          dir_.path());
     ASSERT_TRUE(WIFEXITED(o.status)) << describe(o);
-    EXPECT_EQ(WEXITSTATUS(o.status), 0) << describe(o); // 2000000000 modulo 256
-    EXPECT_NE(o.out.find("data.pak"), std::string::npos) << describe(o);
-    const std::string last = "exit code 2000000000\n";
+    EXPECT_EQ(WEXITSTATUS(o.status), 2) << describe(o);
+    EXPECT_NE(o.err.find("In: kesto::platform::sdl::SdlPlatform::SdlPlatform\n"), std::string::npos) << describe(o);
+    EXPECT_NE(o.out.find("Description: "), std::string::npos) << describe(o);
+    const std::string last = "exit code 2000000002\n";
     ASSERT_GE(o.out.size(), last.size()) << describe(o);
     EXPECT_EQ(o.out.substr(o.out.size() - last.size()), last) << describe(o);
     EXPECT_TRUE(dumps(dump_folder(), "minidump").empty());
+}
+
+TEST_F(Program, BadOptionIsRefusedBeforeAnythingStarts) {
+    const Outcome o = run({"--frames", "zero"}, {{"XDG_DATA_HOME", data_home().string()}}, dir_.path());
+    ASSERT_TRUE(WIFEXITED(o.status)) << describe(o);
+    EXPECT_EQ(WEXITSTATUS(o.status), 2) << describe(o);
+    EXPECT_NE(o.err.find("--frames wants a positive number, not \"zero\""), std::string::npos) << describe(o);
 }
 
 TEST_F(Program, CrashWritesAMinidumpThatGdbOpens) {

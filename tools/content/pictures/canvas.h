@@ -99,5 +99,7 @@ void draw_effects(Output& out);
 void draw_scenery(Output& out);
 void draw_interface(Output& out);
 void draw_particles(Output& out);
+void draw_splash(Output& out);
+void draw_controls(Output& out);
 
 } // namespace tarbell::content

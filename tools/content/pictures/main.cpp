@@ -39,6 +39,8 @@ int main(int argc, char** argv) {
         tarbell::content::draw_scenery(out);
         tarbell::content::draw_interface(out);
         tarbell::content::draw_particles(out);
+        tarbell::content::draw_splash(out);
+        tarbell::content::draw_controls(out);
         if (!list.empty()) {
             std::ofstream file(list, std::ios::trunc);
             for (const std::string& name : out.files())

@@ -135,7 +135,9 @@ hard::Mode gl_default_mode(ogl::GlHardware& device, const std::string& title, bo
     return device.attributes().current_mode();
 }
 
-VideoModeHooks gl_hooks(const std::string& title, bool windowed) {
+} // namespace
+
+VideoModeHooks gl_video_mode_hooks(const std::string& title, bool windowed) {
     VideoModeHooks hooks;
     hooks.settings_dialog = [title] { run_settings_mode(title); };
     hooks.force_windowed = [](hard::Hardware& device) {
@@ -150,13 +152,30 @@ VideoModeHooks gl_hooks(const std::string& title, bool windowed) {
     return hooks;
 }
 
-} // namespace
+void apply_presentation_viewport(hard::Hardware& device) {
+    // The picture goes into the presentation rectangle: the whole client
+    // area in a window, the letterboxed design picture in full screen.
+    // Client pixels and drawable pixels differ on scaled displays.
+    WindowCreator* w = WindowCreator::find();
+    if (!w)
+        return;
+    const platform::Letterbox box = w->presentation();
+    const Vector2i client = w->platform().client_size();
+    const int width = device.get_width(), height = device.get_height();
+    if (client.x > 0 && client.y > 0 && (box.size.x != client.x || box.size.y != client.y)) {
+        const double sx = double(width) / client.x, sy = double(height) / client.y;
+        const int x = int(box.offset.x * sx), w_px = int(box.size.x * sx);
+        const int h_px = int(box.size.y * sy);
+        const int y = height - int(box.offset.y * sy) - h_px; // GL counts rows from the bottom
+        glViewport(x, y, w_px, h_px);
+    }
+}
 
 GlApplication::GlApplication(platform::sdl::SdlPlatform& platform, std::string title,
                              std::string command_line, GlOptions options)
     : detail::GlServices(platform, options),
       Application(platform, title, command_line, false,
-                  gl_hooks(title, platform::wants_windowed(command_line))) {
+                  gl_video_mode_hooks(title, platform::wants_windowed(command_line))) {
     if (ogl::GlHardware* device = find_gl_hardware(); device && hardware() == device) {
         wants_fullscreen_ = device->attributes().get_attribute("Fullscreen") == ogl::fullscreen_yes;
         // Until the timed presents say otherwise, trust the driver.
@@ -181,21 +200,8 @@ void GlApplication::draw(node::Node& root, const node::Camera& camera) {
     hard::Hardware* device = hardware();
     if (!device)
         return;
-    // The picture goes into the presentation rectangle: the whole client
-    // area in a window, the letterboxed design picture in full screen.
-    // Client pixels and drawable pixels differ on scaled displays.
-    if (WindowCreator* w = WindowCreator::find(); w && device == gl_hardware()) {
-        const platform::Letterbox box = w->presentation();
-        const Vector2i client = w->platform().client_size();
-        const int width = device->get_width(), height = device->get_height();
-        if (client.x > 0 && client.y > 0 && (box.size.x != client.x || box.size.y != client.y)) {
-            const double sx = double(width) / client.x, sy = double(height) / client.y;
-            const int x = int(box.offset.x * sx), w_px = int(box.size.x * sx);
-            const int h_px = int(box.size.y * sy);
-            const int y = height - int(box.offset.y * sy) - h_px; // GL counts rows from the bottom
-            glViewport(x, y, w_px, h_px);
-        }
-    }
+    if (device == gl_hardware())
+        apply_presentation_viewport(*device);
     list_.clear();
     camera.setup_render_list(list_, device);
     list_.mode_2d = dynamic_cast<const node::CameraParallel*>(&camera) != nullptr;

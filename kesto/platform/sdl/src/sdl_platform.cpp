@@ -1,6 +1,7 @@
 #include "kesto/platform/sdl/sdl_platform.h"
 
 #include "kesto/gluck.h"
+#include "kesto/logs/log.h"
 #include "kesto/platform/sdl/key_mapping.h"
 #include "kesto/text.h"
 
@@ -233,7 +234,9 @@ MessageBoxAnswer SdlPlatform::message_box(std::string_view text, std::string_vie
                                           MessageBoxIcon icon, MessageBoxButtons buttons) {
     const bool yes_no = buttons == MessageBoxButtons::yes_no;
     if (const char* preset = std::getenv("KESTO_MSGBOX_ANSWER"); preset && yes_no)
-        return std::string_view(preset) == "yes" ? MessageBoxAnswer::yes : MessageBoxAnswer::no;
+        return std::string_view(preset) == "yes"    ? MessageBoxAnswer::yes
+               : std::string_view(preset) == "none" ? MessageBoxAnswer::not_shown
+                                                    : MessageBoxAnswer::no;
     const std::string text_z(text), caption_z(caption);
     SDL_MessageBoxButtonData choices[2];
     int count = 0;
@@ -252,12 +255,23 @@ MessageBoxAnswer SdlPlatform::message_box(std::string_view text, std::string_vie
     data.numbuttons = count;
     data.buttons = choices;
     int chosen = -1;
+    // With the video subsystem down (the rendering devices closed it when
+    // they went), SDL would look for another way to show the box and may
+    // find none: bring video up for the box.
+    const bool video_up = SDL_WasInit(SDL_INIT_VIDEO) != 0;
+    const bool video_started = !video_up && SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
     const bool shown = SDL_ShowMessageBox(&data, &chosen) == 0;
+    if (video_started)
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
     if (impl_->window)
         impl_->drop_focus_events();
+    if (!shown) {
+        logs::log_if_exists(std::string("Message box not shown: ") + SDL_GetError() + "\n");
+        return MessageBoxAnswer::not_shown;
+    }
     if (!yes_no)
         return MessageBoxAnswer::ok;
-    return shown && chosen == 1 ? MessageBoxAnswer::yes : MessageBoxAnswer::no;
+    return chosen == 1 ? MessageBoxAnswer::yes : MessageBoxAnswer::no;
 }
 
 bool SdlPlatform::create_window(std::string_view text, Vector2i client, bool resizable) {
@@ -366,6 +380,14 @@ bool SdlPlatform::is_fullscreen() const { return impl_->fullscreen; }
 void SdlPlatform::show_system_cursor(bool show) { SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE); }
 
 Vector2i SdlPlatform::cursor_position() const {
+    // Over the window, the position its own motion events left: the global
+    // state may be a stale cache (SDL refreshes it only on raw input events,
+    // which a virtual X server need not send).
+    if (impl_->window && SDL_GetMouseFocus() == impl_->window) {
+        Vector2i inside{0, 0};
+        SDL_GetMouseState(&inside.x, &inside.y);
+        return inside;
+    }
     Vector2i global{0, 0}, origin{0, 0};
     SDL_GetGlobalMouseState(&global.x, &global.y);
     if (impl_->window)

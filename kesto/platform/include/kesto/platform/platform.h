@@ -52,7 +52,9 @@ public:
 
 enum class MessageBoxButtons { ok, yes_no };
 enum class MessageBoxIcon { information, question, error };
-enum class MessageBoxAnswer { ok, yes, no };
+// not_shown: the box could not be shown (no display, no fonts for it);
+// callers that only look for yes treat it as no.
+enum class MessageBoxAnswer { ok, yes, no, not_shown };
 
 struct FrameExtents {
     int left = 0, top = 0, right = 0, bottom = 0;
@@ -82,7 +84,7 @@ public:
 
     // --- message boxes ------------------------------------------------
     // Modal for the window when there is one. A box that cannot be shown
-    // answers no (or ok for a box with one button).
+    // answers not_shown.
     virtual MessageBoxAnswer message_box(std::string_view text, std::string_view caption,
                                          MessageBoxIcon icon, MessageBoxButtons buttons) = 0;
 

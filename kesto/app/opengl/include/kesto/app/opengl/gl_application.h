@@ -120,6 +120,13 @@ private:
     hard::RenderList list_;
 };
 
+// The video-mode choice of the GL device (see above): the stored or default
+// mode, windowed when asked to be. For programs that make their own shell.
+VideoModeHooks gl_video_mode_hooks(const std::string& title, bool windowed);
+// Sets the device's drawing area to the window's presentation rectangle
+// (the letterboxed design picture in full screen). After start_frame.
+void apply_presentation_viewport(hard::Hardware& device);
+
 // The presents per second the display refreshes at (60 when it does not
 // say), and whether presents that took the given mean time in seconds wait
 // for it: they must take at least nine tenths of a refresh period.

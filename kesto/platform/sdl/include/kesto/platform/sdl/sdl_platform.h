@@ -7,7 +7,8 @@
 // travel as SDL user events, so they keep their order relative to input.
 //
 // KESTO_MSGBOX_ANSWER=yes|no answers every Yes/No box without showing it
-// (unattended runs).
+// (unattended runs); "none" makes every Yes/No box count as not shown, as on
+// a desktop that cannot show one.
 
 #include "kesto/platform/platform.h"
 

@@ -1,0 +1,179 @@
+#pragma once
+// The game as an application: it makes the engine's services in their
+// order, reads the game definition, hands the screens to the screen
+// framework and runs them once a frame.
+//
+// Creation order (each service refuses a second instance with a Gluck
+// naming it; destruction is the reverse):
+//    1. the sound device list            (ShellSetup::sound_devices)
+//    2. the log (unless the program made it already)
+//    3. the file system, with the game's data.pak first
+//    4. the background loader thread
+//    5. the animation registry (Soul)
+//    6. -
+//    7. the sound manager                (ShellSetup::sound_manager)
+//    8. the rendering devices  }
+//    9. the window             } ShellSetup::devices
+//   10. the input manager and the keyboard and mouse }
+//   11. the sound back ends              (ShellSetup::sound_back_ends)
+//   12. the scene-node types
+//   13. the rendering layer of the shell (video mode, cursor scene)
+//   14. the loading root, the flags, the global pointer.
+// The sound steps are empty until the sound manager and the game's cue
+// service are wired in.
+//
+// Initialize(path) reads the game definition at path, registers the screen
+// back ends by name, builds the framework host (which shows the flow's start
+// screen), loads the cursor scene and "data/loading/loading.scene".
+//
+// Each frame: Update(dt) runs the screens with dt clamped to 0.1 s (unless
+// resources are still pending), Render() draws the current screen and the
+// cursor. Every change of the current screen is logged with the frame
+// number ("Frame 12: screen \"MainMenu\""); with TARBELL_TRACE_INPUT=1 in
+// the environment the left mouse button is logged too ("Frame 40: Left
+// Button up"), so tests can follow a click to the screen it leads to. A close request asks the
+// "game_quit" question (Yes ends, No keeps running). Losing the window's activation pauses the
+// game; a full-screen window is then minimised unless a question is open.
+//
+// Main thread only.
+
+#include "display.h"
+#include "game/services.h"
+#include "kesto/app/lib3d_application.h"
+#include "kesto/lib3d/node/node.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace game {
+class GameDefinition;
+class Root;
+class ScreenBackendFactory;
+} // namespace game
+
+namespace tarbell {
+
+class QuitDialog;
+
+// The services of the window: rendering devices, window, input (creation
+// steps 8–10), and the display that draws with them. Destroyed in reverse.
+class DeviceServices {
+public:
+    virtual ~DeviceServices() = default;
+    virtual Display& GetDisplay() = 0;
+};
+
+struct ShellSetup {
+    // Steps 8–10. Required.
+    std::function<std::unique_ptr<DeviceServices>(kesto::platform::Platform&)> devices;
+    // Step 3; the default installs the game's file system (data.pak, then
+    // the program's folder).
+    std::function<void()> file_system;
+    // Steps 1, 7 and 11: owners of the sound services, empty until sound is
+    // wired in.
+    std::function<std::shared_ptr<void>()> sound_devices;
+    std::function<std::shared_ptr<void>()> sound_manager;
+    std::function<std::shared_ptr<void>()> sound_back_ends;
+    // The rendering device's video-mode rules (step 13).
+    kesto::lib3d::VideoModeHooks video;
+    // The screen back ends by name, registered in Initialize after the
+    // game's own; a name registered twice is an error.
+    std::function<void(game::ScreenBackendFactory&)> extra_backends;
+};
+
+namespace detail {
+// Steps 1–12, made before the shell layers (a base class of the application).
+struct TarbellServices {
+    TarbellServices(kesto::platform::Platform& platform, const ShellSetup& setup);
+    ~TarbellServices();
+    TarbellServices(const TarbellServices&) = delete;
+    TarbellServices& operator=(const TarbellServices&) = delete;
+
+    std::vector<std::shared_ptr<void>> made; // in order of creation
+    DeviceServices* devices = nullptr;       // owned through made
+};
+} // namespace detail
+
+class TarbellApplication : private detail::TarbellServices,
+                           public kesto::lib3d::Application,
+                           public game::HostApplication {
+public:
+    TarbellApplication(kesto::platform::Platform& platform, std::string title,
+                       std::string command_line, ShellSetup setup);
+    ~TarbellApplication() override;
+
+    // The one application, or nullptr.
+    static TarbellApplication* Instance();
+
+    // Reads the game definition at path and starts the screens. Errors are
+    // Gluck / GluckBadResource (see the file's description).
+    void Initialize(const std::string& path);
+    // Sizes the window for the definition's screen and centres it; when the
+    // video mode asks for full screen, the window goes full screen in the
+    // first frame.
+    void FitWindow();
+
+    bool Update(double dt) override;
+    bool Render() override;
+    void OnDeactivate() override;
+    void OnActivate() override;
+    bool OnCloseRequest() override;
+    // True when no game screen is running or its pause window is shown.
+    bool QueryGameScreenFlag() const;
+
+    // Ends the program through the normal path: the next frame asks the
+    // window to close, and the close goes through without a question.
+    void Exit() { running_ = false; }
+    bool IsRunning() const { return running_; }
+    bool IsActive() const { return active_; }
+    bool IsModalDialogOpen() const { return modal_dialog_open_; }
+    bool UsesSystemCursor() const { return use_system_cursor_; }
+    // The system cursor instead of the cursor scene (when the scene has a
+    // "Cursor" node; otherwise the system cursor stays).
+    void SetSystemCursor(bool use);
+    double GetTotalTime() const { return total_time_; }
+    int GetPauseCount() const { return pause_count_; }
+
+    game::GameDefinition* GetGameDefinition() const { return definition_.get(); }
+    game::Root* GetRoot() const { return root_.get(); }
+    kesto::lib3d::node::Node& GetLoadingRoot() { return loading_root_; }
+    Display& GetDisplay() { return devices->GetDisplay(); }
+    // The design size of the screen from the game definition.
+    kesto::Vector2i GetScreenSize() const;
+
+    // Frames run so far (each Update of a running game counts one).
+    long GetFrameNumber() const { return frame_; }
+
+    // The text of a key of chapter and section "default" ("--- Not Found
+    // ---" before the definition is read or for an unknown key), as UTF-8.
+    std::string LookupText(std::string_view key) const;
+
+private:
+    void RegisterBackends(game::ScreenBackendFactory& factory);
+    void LoadLoadingScene();
+    void NoteScreenChange();
+
+    class InputTrace;
+
+    ShellSetup setup_;
+    std::unique_ptr<game::GameDefinition> definition_;
+    std::unique_ptr<game::Root> root_;
+    kesto::lib3d::node::RootNode loading_root_{kesto::Atom("LoadingRoot")};
+    std::unique_ptr<QuitDialog> quit_dialog_;
+    std::unique_ptr<InputTrace> input_trace_;
+    const void* shown_screen_ = nullptr; // the screen last reported to the log
+    long frame_ = 0;
+    bool running_ = true;
+    bool active_ = true;
+    bool use_system_cursor_ = false;
+    bool modal_dialog_open_ = false;
+    bool fullscreen_pending_ = false;
+    double total_time_ = 0;
+    // The pause count the sound service will keep (raised on deactivation,
+    // lowered on activation, never below 0); kept here until it exists.
+    int pause_count_ = 0;
+};
+
+} // namespace tarbell

@@ -1,0 +1,20 @@
+#include "backends.h"
+
+#include "exit_buttons_screen.h"
+#include "game/plain_screen.h"
+#include "loading_screen.h"
+#include "splash_screen.h"
+
+namespace tarbell::screens {
+
+game::ScreenBackendCreator BackendCreator(std::string_view name) {
+    if (name == "SplashScreen")
+        return [] { return std::make_unique<SplashScreen>(); };
+    if (name == "LoadingScreen")
+        return [] { return std::make_unique<LoadingScreen>(); };
+    if (name == "MainMenuScreen")
+        return [] { return std::make_unique<ExitButtonsScreen>(); };
+    return game::PlainScreenBackend::Creator();
+}
+
+} // namespace tarbell::screens

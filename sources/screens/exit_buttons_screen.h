@@ -1,0 +1,21 @@
+#pragma once
+// A menu whose buttons lead on by the screen flow: a button whose
+// properties hold "Exit" takes that exit, one holding "ExitPush" pushes it
+// (the screen stays below and comes back with "#Pop"). The main menu runs on
+// it until its own back end arrives.
+
+#include "game/screen.h"
+
+namespace tarbell::screens {
+
+class ExitButtonsScreen : public game::ScreenBackend {
+public:
+    void OnInitialized() override;
+    // Buttons bound to an exit.
+    int GetBoundCount() const { return bound_; }
+
+private:
+    int bound_ = 0;
+};
+
+} // namespace tarbell::screens
