@@ -22,6 +22,9 @@
 #include "kesto/gluck.h"
 #include "kesto/logs/crash_handler.h"
 #include "kesto/logs/log.h"
+#include "kesto/noise/hard/null.h"
+#include "kesto/noise/hard/sdl.h"
+#include "kesto/noise/manager.h"
 #include "kesto/platform/command_line.h"
 #include "kesto/platform/platform_info.h"
 #include "kesto/platform/sdl/sdl_platform.h"
@@ -70,6 +73,16 @@ int RunGame(kesto::platform::sdl::SdlPlatform& platform, const std::string& comm
         return services;
     };
     setup.video = tarbell::GlDeviceServices::VideoHooks(kTitle, command_line);
+    setup.sound_manager = [] { return std::make_shared<kesto::noise::Manager::Creator>(); };
+    setup.sound_back_ends = [] {
+        // The silent back end first; the SDL one becomes current only when
+        // its device opens. Members go in reverse order.
+        struct BackEnds {
+            kesto::noise::hard::null::Creator silent;
+            kesto::noise::hard::sdl::Creator sdl;
+        };
+        return std::make_shared<BackEnds>();
+    };
 
     tarbell::TarbellApplication application(platform, kTitle, command_line, std::move(setup));
     gl->AttachApplication(application);

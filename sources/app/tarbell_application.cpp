@@ -13,6 +13,7 @@
 #include "kesto/lib3d/hard/render_list.h"
 #include "kesto/lib3d/scene/node_types.h"
 #include "kesto/logs/log.h"
+#include "kesto/noise/manager.h"
 #include "kesto/resource/loader.h"
 #include "kesto/resource/resource.h"
 #include "kesto/text.h"
@@ -20,6 +21,7 @@
 #include "kesto/xml/stream_resource.h"
 #include "quit_dialog.h"
 #include "screens/backends.h"
+#include "sound/sound_cues.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -111,6 +113,7 @@ TarbellApplication::TarbellApplication(kesto::platform::Platform& platform, std:
                                                     std::move(command_line), false, setup.video),
       setup_(std::move(setup)) {
     g_application = this;
+    sound_ = static_cast<bool>(setup_.sound_back_ends);
     set_show_system_cursor(false);
 }
 
@@ -120,6 +123,9 @@ TarbellApplication::~TarbellApplication() {
             input->RemoveListener(input_trace_.get());
     // The profile store and the preloaded assets go first once they exist;
     // then the loading scene, the screens and the definition.
+    // The cue service holds channels of the sound back ends made before us.
+    if (sound_)
+        SoundCueService::Shutdown();
     quit_dialog_.reset();
     loading_root_.clear_children();
     root_.reset();
@@ -160,6 +166,11 @@ void TarbellApplication::Initialize(const std::string& path) {
     change_cursor(definition_->GetCursorPath(), true);
     LoadLoadingScene();
     (void)Balance::Instance();
+
+    // The player's sound options join here with the profiles; until then
+    // both switches stay on at full volume.
+    if (sound_)
+        SoundCueService::Instance().PlayMusic(MainTheme);
 
     // The player's cursor option joins here with the profiles.
     const bool scene_has_cursor = cursor_node() != nullptr;
@@ -228,8 +239,12 @@ bool TarbellApplication::Update(double dt) {
         fullscreen_pending_ = false;
         window().set_fullscreen(true);
     }
-    // The sound hardware, the sound manager and the cue service advance here
-    // once they exist.
+    if (sound_) {
+        // Real seconds, unclamped: the mixer's streams must not starve.
+        kesto::noise::Manager::get_hardware().update(float(dt));
+        kesto::noise::Manager::update();
+        SoundCueService::Instance().Update(float(dt));
+    }
     if (largest_pending() == 0) {
         dt = std::min(dt, kLongestStep);
         if (quit_dialog_ && quit_dialog_->IsOpen())
@@ -263,6 +278,8 @@ void TarbellApplication::OnDeactivate() {
     active_ = false;
     // The game screen pauses here once it exists.
     ++pause_count_;
+    if (sound_)
+        SoundCueService::Instance().Pause();
     cursor_root().set_visible(use_system_cursor_);
     if (window().is_fullscreen() && !modal_dialog_open_)
         platform().minimize();
@@ -273,6 +290,8 @@ void TarbellApplication::OnDeactivate() {
 void TarbellApplication::OnActivate() {
     active_ = true;
     pause_count_ = std::max(0, pause_count_ - 1);
+    if (sound_)
+        SoundCueService::Instance().Resume();
     cursor_root().set_visible(true);
     set_show_system_cursor(use_system_cursor_);
 }
@@ -295,6 +314,11 @@ std::string TarbellApplication::LookupText(std::string_view key) const {
         if (auto* texts = root_->GetService<game::TextService>())
             text = texts->Lookup(kesto::Atom(key));
     return kesto::to_narrow(text);
+}
+
+void TarbellApplication::OnButtonHandled() {
+    if (sound_)
+        SoundCueService::Instance().PlayCue(Cue::ButtonClick);
 }
 
 bool TarbellApplication::OnCloseRequest() {

@@ -19,8 +19,10 @@
 //   12. the scene-node types
 //   13. the rendering layer of the shell (video mode, cursor scene)
 //   14. the loading root, the flags, the global pointer.
-// The sound steps are empty until the sound manager and the game's cue
-// service are wired in.
+// With the sound steps given, the sound hardware, the sound manager and the
+// game's cue service advance every frame before the screens, the main theme
+// plays from the start, the music pauses with the window's activation and
+// every button a screen acts on clicks.
 //
 // Initialize(path) reads the game definition at path, registers the screen
 // back ends by name, builds the framework host (which shows the flow's start
@@ -71,8 +73,8 @@ struct ShellSetup {
     // Step 3; the default installs the game's file system (data.pak, then
     // the program's folder).
     std::function<void()> file_system;
-    // Steps 1, 7 and 11: owners of the sound services, empty until sound is
-    // wired in.
+    // Steps 1, 7 and 11: owners of the sound services. Without the back ends
+    // the game runs silent (tests of the shell).
     std::function<std::shared_ptr<void>()> sound_devices;
     std::function<std::shared_ptr<void>()> sound_manager;
     std::function<std::shared_ptr<void>()> sound_back_ends;
@@ -150,6 +152,9 @@ public:
     // ---" before the definition is read or for an unknown key), as UTF-8.
     std::string LookupText(std::string_view key) const;
 
+    // A screen acted on a button: the click cue.
+    void OnButtonHandled() override;
+
 private:
     void RegisterBackends(game::ScreenBackendFactory& factory);
     void LoadLoadingScene();
@@ -170,6 +175,7 @@ private:
     bool use_system_cursor_ = false;
     bool modal_dialog_open_ = false;
     bool fullscreen_pending_ = false;
+    bool sound_ = false; // the sound back ends were made
     double total_time_ = 0;
     // The pause count the sound service will keep (raised on deactivation,
     // lowered on activation, never below 0); kept here until it exists.

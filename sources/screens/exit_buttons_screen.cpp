@@ -3,6 +3,7 @@
 #include "game/controls/control.h"
 #include "game/root.h"
 #include "game/screen_manager.h"
+#include "game/services.h"
 
 #include <string>
 
@@ -20,6 +21,7 @@ void ExitButtonsScreen::OnInitialized() {
             continue;
         ++bound_;
         button->OnClickListeners().Add([this, exit, push](game::controls::Point) {
+            GetHost().GetApplicationService().NotifyButtonHandled();
             game::ScreenManager& manager = GetHost().GetScreenManager();
             if (!push.empty())
                 manager.ExitPush(push);

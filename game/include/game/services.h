@@ -27,6 +27,8 @@ public:
     virtual ~HostApplication() = default;
     // A purge asks the program to show its loading state.
     virtual void EnterLoadingState() {}
+    // A screen acted on one of its buttons (the program plays its click).
+    virtual void OnButtonHandled() {}
 };
 
 class ApplicationService : public Service {
@@ -47,6 +49,12 @@ public:
     // The program enters its loading state, pointer input is blocked and
     // every purge listener is called.
     void Purge();
+
+    // Tells the program that a screen acted on a button.
+    void NotifyButtonHandled() {
+        if (application_)
+            application_->OnButtonHandled();
+    }
 
     bool IsInputBlocked() const { return input_blocked_; }
     void SetInputBlocked(bool blocked) { input_blocked_ = blocked; }

@@ -3,6 +3,7 @@
 #include "game/controls/control.h"
 #include "game/root.h"
 #include "game/screen_manager.h"
+#include "game/services.h"
 #include "game/text_service.h"
 #include "kesto/lib3d/node/node.h"
 
@@ -43,7 +44,11 @@ void PlainScreenBackend::OnInitialized() {
     const std::string button = properties.Get("BackButton", "ButtonBack");
     if (controls::Control* control = screen.FindControl(kesto::Atom(button)))
         if (auto* back = control->As<controls::Button>())
-            back->OnClickedListeners().Add([this](controls::Control&) { GoBack(); });
+            back->OnClickedListeners().Add([this](controls::Control&) {
+                if (!left_)
+                    GetHost().GetApplicationService().NotifyButtonHandled();
+                GoBack();
+            });
 
     if (kesto::input::Manager* manager = kesto::input::Manager::find()) {
         manager->AddListener(this);
