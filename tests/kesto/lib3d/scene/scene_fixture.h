@@ -2,7 +2,8 @@
 // A scene test context: the engine's node types registered, the resource
 // manager reading tests/data/scene, pictures made up from their names
 // ("pics/64x32" is a 64 x 32 picture; a name containing "broken" does not
-// decode), and a null hardware as the current device.
+// decode), the fonts the build lays beside the tests, and a null hardware as
+// the current device.
 
 #include "kesto/lib3d/hard/null/null_hardware.h"
 #include "kesto/lib3d/material/texture.h"
@@ -55,6 +56,8 @@ protected:
         resource::install_manager_factory([folder] {
             auto m = std::make_unique<resource::Manager>();
             m->add_source(resource::make_folder_source(FilesystemString(folder, false)));
+            // The font faces the build copies beside the program ("data/fonts/").
+            m->add_source(resource::make_folder_source(FilesystemString("%app_path%")));
             return m;
         });
         hardware_ = &static_cast<hard::null::NullHardware&>(

@@ -35,10 +35,10 @@ TEST_F(RenderTest, SmallSceneFillsOneItemPerVisibleDrawingNode) {
     Node* scene = create_from_resource(Atom("Small"), &root_, FilesystemString("small.scene"));
     fill(scene);
 
-    // Back, Eye and Faint draw; Hidden is under an invisible node, Gone is
-    // at the cut-off transparency, the camera and the text draw nothing.
+    // Back, Eye, Faint and the text draw; Hidden is under an invisible node,
+    // Gone is at the cut-off transparency, the camera draws nothing.
     const auto& items = list_.items();
-    ASSERT_EQ(items.size(), 3u);
+    ASSERT_EQ(items.size(), 4u);
 
     const hard::RenderItem& back = items[0];
     EXPECT_EQ(back.world, Matrix4::translation({100, 100, 50}));
@@ -90,7 +90,7 @@ TEST_F(RenderTest, DrawnFarthestFirstOnTheNullDevice) {
     std::vector<std::uint32_t> order;
     for (const auto& d : hardware_->draws())
         order.push_back(d.index);
-    ASSERT_EQ(order.size(), 3u);
+    ASSERT_EQ(order.size(), 4u);
     // The two images blend (their transparency is never 0), so depth
     // decides: the one at z 50 comes before the faint one at z 2.
     auto back = std::find(order.begin(), order.end(), 0u);
