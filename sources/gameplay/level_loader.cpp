@@ -8,6 +8,9 @@
 #include "kesto/xml/document.h"
 
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 
 namespace {
 
@@ -174,7 +177,9 @@ void Reader::ReadCannons(const Node& items) {
         CannonDefinition cannon;
         cannon.name = kesto::Atom(name);
         cannon.weight = ValueReader::ReadCustomFloat(item, "weight");
-        if (cannon.weight == 0)
+        // A cannon's share of the launches is its weight over the sum: only a
+        // weight above 0 means anything.
+        if (!(cannon.weight > 0))
             throw kesto::Gluck("LevelLoader::ReadCannons", "Weight is not defined for cannon " + name);
         cannon.area = ToField(ReadEditorRect(item));
 
@@ -307,6 +312,20 @@ LevelLoader LevelLoader::Open(std::string_view resourceName, const FieldMetrics&
     std::vector<std::uint8_t> bytes = kesto::resource::read_all(*stream);
     return LevelLoader(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
                        path.str(), metrics);
+}
+
+LevelLoader LevelLoader::OpenFile(const std::string& path, const FieldMetrics& metrics) {
+    std::error_code error;
+    // A folder opens as a stream but reads nothing.
+    std::ifstream in;
+    if (!std::filesystem::is_directory(path, error))
+        in.open(path, std::ios::binary);
+    if (!in)
+        throw kesto::GluckBadResource("LevelLoader::OpenFile", "cannot read the file", path);
+    std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    if (in.bad())
+        throw kesto::GluckBadResource("LevelLoader::OpenFile", "cannot read the file", path);
+    return LevelLoader(bytes, path, metrics);
 }
 
 std::unique_ptr<LevelDecorations> LevelLoader::TakeDecorations() {

@@ -74,6 +74,8 @@ std::optional<ShapeRecipe> ClassifyShapeAsset(std::string_view assetName) {
                 recipe.variant = number;
             return recipe;
         }
+        // Six parts name an obstacle or nothing.
+        return std::nullopt;
     }
     for (const KindEntry& entry : kKinds) {
         if (tokens[3] != entry.word)

@@ -236,7 +236,7 @@ int run(std::span<char*> args) {
     use_program_folder(root);
     kesto::resource::install_manager_factory(kesto::resource::game_manager);
     // Errors are thrown as GluckBadResource and reported by main().
-    LevelLoader loader = LevelLoader::Open(file, FieldMetrics::Read());
+    LevelLoader loader = LevelLoader::OpenFile(file, FieldMetrics::Read());
     std::string json = Describe(loader.Description());
     json += '\n';
     if (std::fwrite(json.data(), 1, json.size(), stdout) != json.size() || std::fflush(stdout) != 0) {
@@ -249,8 +249,8 @@ int run(std::span<char*> args) {
 const Registration registration({
     .name = "level-info",
     .usage = "FILE [--root DIR]",
-    .summary = "print the level read from FILE (e.g. data/levels/level01.xml; DIR/data.pak, "
-               "then DIR/) as JSON in field units",
+    .summary = "print the level read from the file FILE (a path on disk; the game's other "
+               "data from DIR/data.pak, then DIR/) as JSON in field units",
     .run = run,
 });
 

@@ -98,7 +98,7 @@ int run(std::span<char*> args) {
     kesto::resource::install_manager_factory(kesto::resource::game_manager);
     // Errors are thrown as Gluck or GluckBadResource and reported by main().
     FieldMetrics metrics = FieldMetrics::Read();
-    LevelLoader loader = LevelLoader::Open(file, metrics);
+    LevelLoader loader = LevelLoader::OpenFile(file, metrics);
     PlaySession session(loader.Description(), loader.ResourceName(), metrics, options, nullptr,
                         LevelManager::Load());
     bool ok = true;
@@ -117,7 +117,7 @@ const Registration registration({
     .name = "play",
     .usage = "FILE [--root DIR] [--seed N] [--seconds S] [--dt D] [--click T:X,Y]... "
              "[--strategy largest|smallest] [--every S] [--zen]",
-    .summary = "run the level FILE without a window for S seconds (default 10) of steps of D "
+    .summary = "run the level file FILE (a path on disk) without a window for S seconds (default 10) of steps of D "
                "(default 1/60), seeded with N (default 1), releasing the left button at field "
                "position X,Y at time T, or clicking the largest or smallest group every S seconds "
                "(default 1); prints a JSON line per click and a final JSON line with the end and "

@@ -190,7 +190,7 @@ public:
         camera_ = load_camera(root_);
         const FieldMetrics metrics = FieldMetrics::Read();
         host_.emplace(log_, window(), metrics);
-        LevelLoader loader = LevelLoader::Open(args.file, metrics);
+        LevelLoader loader = LevelLoader::OpenFile(args.file, metrics);
         LevelSetup setup;
         setup.metrics = metrics;
         setup.services.host = &*host_;
@@ -314,7 +314,7 @@ int run(std::span<char*> raw) {
 const Registration registration({
     .name = "play-window",
     .usage = kUsage,
-    .summary = "play the level FILE in a window with the mouse, seeded with N (default 1); "
+    .summary = "play the level file FILE (a path on disk) in a window with the mouse, seeded with N (default 1); "
                "--frames N stops after N frames, --screenshot writes the last one as PNG",
     .run = run,
 });

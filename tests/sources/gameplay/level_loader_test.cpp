@@ -212,6 +212,12 @@ TEST(LevelLoader, RejectsBrokenLevelsNamingTheFile) {
                Bounds() + Layer("Cannons", RectItem("DefaultDestination", 0, 0, 9, 9) +
                                                RectItem("BigCannon", 0, 0, 9, 9, "<CustomProperties/>"))),
          "LevelLoader::ReadCannons", "Weight is not defined for cannon BigCannon", "BigCannon"},
+        {"cannon with a negative weight",
+         Level(kNoProperties.c_str(),
+               Bounds() + Layer("Cannons", RectItem("DefaultDestination", 0, 0, 9, 9) +
+                                               RectItem("BigCannon", 0, 0, 9, 9,
+                                                        Properties({{"weight", "-2"}})))),
+         "LevelLoader::ReadCannons", "Weight is not defined for cannon BigCannon", "BigCannon"},
         {"cannon without properties",
          Level(kNoProperties.c_str(), Bounds() + Layer("Cannons", RectItem("Cannon", 0, 0, 9, 9))),
          "ValueReader::ReadCustomProperty", "Unable to find CustomProperties", "Cannon"},
