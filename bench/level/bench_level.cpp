@@ -14,7 +14,7 @@
 // time, so they start from the same positions, velocities and links.
 
 #include "level/level.h"
-#include "level/recording_services.h"
+#include "level/headless/recording_services.h"
 #include "level/shape.h"
 
 #include "gameplay/gameplay_random.h"

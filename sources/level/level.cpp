@@ -2,6 +2,7 @@
 
 #include "level/fish.h"
 
+#include "level/field_pointer.h"
 #include "level/level_end.h"
 #include "level/shape.h"
 #include "level/shape_factory.h"
@@ -48,7 +49,10 @@ std::string_view ClickResultName(ClickResult result) {
 Level::Level(LevelSetup& setup, const LevelParameters& parameters)
     : entry_(setup.entry), parameters_(parameters), metrics_(setup.metrics),
       services_(setup.services), pictures_(setup.services.pictures) {
-    current_ = this;
+    // The water moves while the level runs: it gets a height of its own, so
+    // the description it came from (and the next level made from it) keeps
+    // the height of the file.
+    parameters_.waterLevel = std::make_shared<float>(parameters.waterLevel ? *parameters.waterLevel : -50.0f);
     if (pictures_.Available(kFishAtlas))
         fishAtlas_ = kesto::lib3d::material::TextureAtlasRep::share(kesto::FilesystemString(kFishAtlas));
     links_ = std::make_unique<LinkGraph>(*this, metrics_.scale);
@@ -73,8 +77,6 @@ Level::~Level() {
     cannons_.clear();
     world_.reset();
     hud_.reset();
-    if (current_ == this)
-        current_ = nullptr;
 }
 
 std::unique_ptr<Level> CreateLevel(const LevelDescription& description, LevelSetup& setup,
@@ -90,8 +92,10 @@ std::unique_ptr<Level> CreateLevel(const LevelDescription& description, LevelSet
         level = std::make_unique<UnderwaterLevel>(setup, p);
     else
         level = std::make_unique<Level>(setup, p);
-    if (description.decorations)
+    if (description.decorations) {
         level->decorations_ = std::make_unique<LevelDecorations>(*description.decorations);
+        level->decorations_->waterLevel = level->parameters_.waterLevel;
+    }
 
     const ShapeFactory& factory = ShapeFactory::Instance();
     for (const ShapePlacement& placement : description.shapes) {
@@ -161,10 +165,8 @@ bool Level::IsScreenWiderThanDisplay() const {
     return services_.host && metrics_.screenWidth > services_.host->RenderSize().x;
 }
 
-kesto::Vector2f Level::PointerToField(kesto::Vector2f axes, kesto::Vector2f display,
-                                      float effectiveOffsetX) {
-    return {(axes.x + 1.0f) * display.x * 0.5f - effectiveOffsetX,
-            (1.0f - axes.y) * display.y * 0.5f};
+float Level::EffectiveOffsetX() const {
+    return services_.host ? ::EffectiveOffsetX(metrics_, services_.host->RenderSize().x) : metrics_.offsetX;
 }
 
 // ---- attach -----------------------------------------------------------------------------------
@@ -323,16 +325,10 @@ void Level::DeleteDeadShapes() {
 
 // ---- the click ----------------------------------------------------------------------------------
 
-void Level::OnInput(kesto::input::InputEvent& event) {
-    if (event.device != "Mouse" || !inputEnabled_)
-        return;
-    if (event.control != "Left Button" || event.kind != kesto::input::kReleased)
-        return;
-    LevelHost* host = services_.host;
-    if (!host)
+void Level::Click(kesto::Vector2f p) {
+    if (!inputEnabled_)
         return;
     lastClick_ = ClickOutcome();
-    kesto::Vector2f p = PointerToField(host->PointerAxes(), host->RenderSize(), EffectiveOffsetX());
     lastClick_.position = p;
     if (activeHint_ && activeHint_->BlocksGameActions()) {
         lastClick_.result = ClickResult::Blocked;

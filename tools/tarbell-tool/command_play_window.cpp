@@ -7,8 +7,9 @@
 
 #include "commands.h"
 
+#include "level/field_pointer.h"
 #include "level/level.h"
-#include "level/recording_services.h"
+#include "level/headless/recording_services.h"
 
 #include "gameplay/field_metrics.h"
 #include "gameplay/gameplay_random.h"
@@ -104,7 +105,9 @@ public:
         return {float(size.x), float(size.y)};
     }
 
-    Vector2f PointerAxes() const override {
+    // The mouse axes "Axis_X" and "Axis_Y", -1 at the left and top edges,
+    // +1 at the right and bottom edges.
+    Vector2f PointerAxes() const {
         input::Device* mouse = input::find_device("Mouse");
         if (!mouse)
             return {0, 0};
@@ -260,8 +263,8 @@ public:
 
 private:
     void OnEvent(input::InputEvent& event) override {
-        if (level_)
-            level_->OnInput(event);
+        if (level_ && IsFieldClick(event))
+            level_->Click(PointerToField(level_->Metrics(), host_->PointerAxes(), host_->RenderSize()));
     }
 
     bool finished() const { return args_.frames > 0 && drawn_ >= args_.frames; }

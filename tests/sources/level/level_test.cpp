@@ -3,6 +3,7 @@
 
 #include "level_fixture.h"
 
+#include "level/field_pointer.h"
 #include "level/shape_factory.h"
 
 #include "kesto/gluck.h"
@@ -326,12 +327,26 @@ TEST(PointerToField, MouseAxesMapOntoTheField) {
         float offset;
         kesto::Vector2f field;
     };
+    // The design screen is 960 wide: a narrower display shows all of the
+    // field and drops the offset.
     for (Case c : {Case{{-1, -1}, {960, 640}, 0, {0, 640}}, Case{{1, 1}, {960, 640}, 0, {960, 0}},
-                   Case{{0, 0}, {960, 640}, 20, {460, 320}}, Case{{0.5f, -0.5f}, {1280, 800}, 0, {960, 600}}}) {
-        kesto::Vector2f p = Level::PointerToField(c.axes, c.display, c.offset);
+                   Case{{0, 0}, {960, 640}, 20, {460, 320}}, Case{{0.5f, -0.5f}, {1280, 800}, 0, {960, 600}},
+                   Case{{0, 0}, {800, 600}, 20, {400, 300}}}) {
+        FieldMetrics metrics;
+        metrics.offsetX = c.offset;
+        kesto::Vector2f p = PointerToField(metrics, c.axes, c.display);
         EXPECT_FLOAT_EQ(p.x, c.field.x);
         EXPECT_FLOAT_EQ(p.y, c.field.y);
     }
+}
+
+TEST(PointerToField, OnlyTheLeftButtonsReleaseClicksTheField) {
+    using kesto::input::InputEvent;
+    EXPECT_TRUE(IsFieldClick(InputEvent{.device = "Mouse", .kind = kesto::input::kReleased, .control = "Left Button"}));
+    EXPECT_FALSE(IsFieldClick(InputEvent{.device = "Mouse", .kind = kesto::input::kPressed, .control = "Left Button"}));
+    EXPECT_FALSE(IsFieldClick(InputEvent{.device = "Mouse", .kind = kesto::input::kReleased, .control = "Right Button"}));
+    EXPECT_FALSE(
+        IsFieldClick(InputEvent{.device = "Keyboard", .kind = kesto::input::kReleased, .control = "Left Button"}));
 }
 
 TEST_F(LevelTest, ScreenWiderThanTheDisplayDropsTheOffset) {
@@ -378,12 +393,7 @@ TEST_F(LevelTest, ClicksThatDoNothing) {
     EXPECT_FLOAT_EQ(level().Mana().Get(), 100.0f);
     EXPECT_EQ(level().Clicks().FinishedClicks(), 0);
 
-    // Only the left button's release counts, and only while input is on.
-    kesto::input::InputEvent press{.device = "Mouse", .kind = kesto::input::kPressed, .control = "Left Button"};
-    services.host.PointAt({200, 100});
-    level().OnInput(press);
-    kesto::input::InputEvent right{.device = "Mouse", .kind = kesto::input::kReleased, .control = "Right Button"};
-    level().OnInput(right);
+    // Only while input is on (which button clicks: IsFieldClick).
     level().SetInputEnabled(false);
     ClickAt(200, 100);
     EXPECT_FALSE(Named("R1")->IsDead());

@@ -2,7 +2,7 @@
 
 #include "level_fixture.h"
 
-#include "level/play_session.h"
+#include "level/headless/play_session.h"
 
 #include "gameplay/level_loader.h"
 
