@@ -2,6 +2,7 @@
 
 #include "gameplay/value_reader.h"
 
+#include "kesto/enum_table.h"
 #include "kesto/gluck.h"
 #include "kesto/logs/log.h"
 #include "kesto/resource/resource.h"
@@ -236,12 +237,16 @@ void Reader::ReadDecorations(const Node& items) {
     }
 }
 
+constexpr kesto::EnumWord<BackgroundType> kBackgroundWords[]{
+    {"BackgroundDay", BackgroundType::Day},
+    {"BackgroundNight", BackgroundType::Night},
+    {"BackgroundUnderwater", BackgroundType::Underwater},
+};
+constexpr kesto::EnumTable<BackgroundType> kBackgrounds{"backgroundType", kBackgroundWords};
+
+// Any other word (or none) is a day.
 int BackgroundTypeFromText(std::string_view text) {
-    if (text == "BackgroundNight")
-        return static_cast<int>(BackgroundType::Night);
-    if (text == "BackgroundUnderwater")
-        return static_cast<int>(BackgroundType::Underwater);
-    return static_cast<int>(BackgroundType::Day);
+    return static_cast<int>(kBackgrounds.find(text).value_or(BackgroundType::Day));
 }
 
 void Reader::ReadParameters(const Node& root) {

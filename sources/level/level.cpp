@@ -12,6 +12,7 @@
 
 #include "game/animation/animation_player.h"
 
+#include "kesto/enum_table.h"
 #include "kesto/gluck.h"
 #include "kesto/lib3d/material/atlas.h"
 #include "kesto/lib3d/node/node.h"
@@ -31,17 +32,21 @@ constexpr const char* kFishAtlas = "data/shapes/fish.atlas";
 
 } // namespace
 
+namespace {
+
+constexpr kesto::EnumWord<ClickResult> kClickWords[]{
+    {"none", ClickResult::None},         {"blocked", ClickResult::Blocked},
+    {"field", ClickResult::Field},       {"notColoured", ClickResult::NotColoured},
+    {"tooSmall", ClickResult::TooSmall}, {"removed", ClickResult::Removed},
+    {"lightning", ClickResult::Lightning},
+};
+constexpr kesto::EnumTable<ClickResult> kClickResults{"click result", kClickWords};
+
+} // namespace
+
 std::string_view ClickResultName(ClickResult result) {
-    switch (result) {
-    case ClickResult::None: return "none";
-    case ClickResult::Blocked: return "blocked";
-    case ClickResult::Field: return "field";
-    case ClickResult::NotColoured: return "notColoured";
-    case ClickResult::TooSmall: return "tooSmall";
-    case ClickResult::Removed: return "removed";
-    case ClickResult::Lightning: return "lightning";
-    }
-    return "none";
+    std::string_view name = kClickResults.write(result);
+    return name.empty() ? "none" : name;
 }
 
 // ---- construction ---------------------------------------------------------------------------

@@ -2,16 +2,6 @@
 
 #include <cstdio>
 
-std::string_view PlayStrategyName(PlayStrategy strategy) {
-    switch (strategy) {
-    case PlayStrategy::None: return "none";
-    case PlayStrategy::Largest: return "largest";
-    case PlayStrategy::Smallest: return "smallest";
-    case PlayStrategy::Monsters: return "monsters";
-    }
-    return "none";
-}
-
 std::vector<BalanceGame> PlayBalanceGames(const LevelDescription& description,
                                           const std::string& resourceName, const FieldMetrics& metrics,
                                           const BalancePlan& plan) {

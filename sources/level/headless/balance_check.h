@@ -45,8 +45,6 @@ struct BalanceVerdict {
     bool Fair() const { return !almostNeverWon && !wonTooSoon; }
 };
 
-std::string_view PlayStrategyName(PlayStrategy strategy);
-
 // Plays every game of the plan, in the plan's order, each on a fresh level
 // from the description (which stays as it is).
 std::vector<BalanceGame> PlayBalanceGames(const LevelDescription& description,

@@ -3,6 +3,7 @@
 #include "level/link_graph.h"
 #include "level/shape.h"
 
+#include "kesto/enum_table.h"
 #include "physics/world.h"
 
 #include <algorithm>
@@ -60,14 +61,23 @@ std::string JsonString(std::string_view text) {
     return out + "\"";
 }
 
-std::optional<PlayStrategy> PlayStrategyFromName(std::string_view name) {
-    if (name == "largest")
-        return PlayStrategy::Largest;
-    if (name == "smallest")
-        return PlayStrategy::Smallest;
-    if (name == "monsters")
-        return PlayStrategy::Monsters;
-    return std::nullopt;
+namespace {
+
+// "none" names no player: the command line cannot ask for it.
+constexpr kesto::EnumWord<PlayStrategy> kStrategyWords[]{
+    {"largest", PlayStrategy::Largest},
+    {"smallest", PlayStrategy::Smallest},
+    {"monsters", PlayStrategy::Monsters},
+};
+constexpr kesto::EnumTable<PlayStrategy> kStrategies{"strategy", kStrategyWords};
+
+} // namespace
+
+std::optional<PlayStrategy> PlayStrategyFromName(std::string_view name) { return kStrategies.find(name); }
+
+std::string_view PlayStrategyName(PlayStrategy strategy) {
+    std::string_view name = kStrategies.write(strategy);
+    return name.empty() ? "none" : name;
 }
 
 std::optional<PlannedClick> ParsePlannedClick(std::string_view text) {

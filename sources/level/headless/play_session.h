@@ -33,6 +33,7 @@ struct PlannedClick {
 // none does, the largest group (ties: the first in creation order).
 enum class PlayStrategy { None, Largest, Smallest, Monsters };
 std::optional<PlayStrategy> PlayStrategyFromName(std::string_view name);
+std::string_view PlayStrategyName(PlayStrategy strategy); // "none" for None
 
 struct PlayOptions {
     std::uint32_t seed = 1;
