@@ -245,8 +245,8 @@ constexpr kesto::EnumWord<BackgroundType> kBackgroundWords[]{
 constexpr kesto::EnumTable<BackgroundType> kBackgrounds{"backgroundType", kBackgroundWords};
 
 // Any other word (or none) is a day.
-int BackgroundTypeFromText(std::string_view text) {
-    return static_cast<int>(kBackgrounds.find(text).value_or(BackgroundType::Day));
+BackgroundType BackgroundTypeFromText(std::string_view text) {
+    return kBackgrounds.find(text).value_or(BackgroundType::Day);
 }
 
 void Reader::ReadParameters(const Node& root) {
@@ -280,7 +280,7 @@ void Reader::ReadParameters(const Node& root) {
     p.probabilityBonusColorGrowSpeed = V::ReadCustomFloat(root, "probabilityBonusColorGrowSpeed");
     p.probabilityRockGrowSpeed = V::ReadCustomFloat(root, "probabilityRockGrowSpeed");
     p.backgroundType = BackgroundTypeFromText(V::ReadCustomProperty(root, "backgroundType"));
-    if (p.backgroundType == static_cast<int>(BackgroundType::Night))
+    if (p.backgroundType == BackgroundType::Night)
         p.monsterGroupSize = 100;
     p.gravity = V::IsCustomPropertyExist(root, "gravity") ? float(V::ReadCustomInt(root, "gravity")) : 10.0f;
 }

@@ -62,7 +62,7 @@ struct DecorationPlacement {
 // The part of a level the background is built from.
 struct LevelDecorations {
     std::shared_ptr<float> waterLevel;
-    int backgroundType = 0;
+    BackgroundType backgroundType = BackgroundType::Day;
     std::vector<DecorationPlacement> placements; // land and sky, in file order
 };
 

@@ -93,7 +93,7 @@ std::unique_ptr<Level> CreateLevel(const LevelDescription& description, LevelSet
                                           " shapes but its \"Cannons\" layer has no cannon",
                                       resourceName);
     std::unique_ptr<Level> level;
-    if (p.backgroundType == static_cast<int>(BackgroundType::Underwater))
+    if (p.backgroundType == BackgroundType::Underwater)
         level = std::make_unique<UnderwaterLevel>(setup, p);
     else
         level = std::make_unique<Level>(setup, p);
@@ -192,7 +192,7 @@ void Level::Attach(kesto::lib3d::node::Node& sceneRoot) {
     cannonBank_ = std::make_unique<CannonBank>(*this, std::move(cannons_));
     cannons_.clear();
 
-    const bool underwater = parameters_.backgroundType == static_cast<int>(BackgroundType::Underwater);
+    const bool underwater = parameters_.backgroundType == BackgroundType::Underwater;
     // Underwater levels show another scene and have no surface to move.
     water_->Configure(parameters_.waterLevelRaise, parameters_.waterUpTime, parameters_.waterDownTime,
                       parameters_.waterUpTransitionTime, water_->Base() > 0 && !underwater);
@@ -406,7 +406,7 @@ void Level::OnClickFinished(ClickStatistics& stats) {
         int jitter = Random().Draw() % 3 - 1;
         nextFishClick_ = static_cast<int>(std::trunc(parameters_.fishSpawnInterval + filed + jitter));
     }
-    if (!parameters_.disableLightning && parameters_.backgroundType != static_cast<int>(BackgroundType::Night) &&
+    if (!parameters_.disableLightning && parameters_.backgroundType != BackgroundType::Night &&
         nextLightningScore_ < score_.Get()) {
         nextLightningScore_ += gc::kLightningScoreStep;
         ConvertToLightning(stats);

@@ -132,7 +132,7 @@ void WriteParameters(Json& j, const LevelParameters& p) {
     j.Number(p.gravityPoint.y);
     j.End(']');
     j.Key("gravityPointStrength"); j.Number(p.gravityPointStrength);
-    j.Key("backgroundType"); j.Integer(p.backgroundType);
+    j.Key("backgroundType"); j.Integer(static_cast<int>(p.backgroundType));
     j.Key("gravity"); j.Number(p.gravity);
     j.Key("fieldRect"); j.Rect(p.fieldRect);
     j.Key("minGroupSize"); j.Integer(p.minGroupSize);
@@ -179,7 +179,7 @@ std::string Describe(const LevelDescription& d) {
     j.Key("bounds"); j.Rect(d.bounds.x, d.bounds.y, d.bounds.width, d.bounds.height);
     j.Key("defaultDestination"); j.Rect(d.defaultDestination);
     j.Key("waterLevel"); j.Number(*d.parameters.waterLevel);
-    j.Key("backgroundType"); j.Integer(d.parameters.backgroundType);
+    j.Key("backgroundType"); j.Integer(static_cast<int>(d.parameters.backgroundType));
     j.Key("shapes");
     j.Begin('[');
     for (const ShapePlacement& s : d.shapes)

@@ -129,16 +129,16 @@ private:
 // The background picture of the level's type, placed as the game places it.
 class BackgroundScenery : public LevelScenery {
 public:
-    BackgroundScenery(const FieldMetrics& metrics, int background_type)
+    BackgroundScenery(const FieldMetrics& metrics, BackgroundType background_type)
         : metrics_(metrics), type_(background_type) {}
 
     void Attach(lib3d::node::Node& scene_root) override {
-        const char* name = type_ == int(BackgroundType::Night)        ? "main_bg_night"
-                           : type_ == int(BackgroundType::Underwater) ? "main_bg_underwater"
+        const char* name = type_ == BackgroundType::Night        ? "main_bg_night"
+                           : type_ == BackgroundType::Underwater ? "main_bg_underwater"
                                                                       : "main_bg";
         auto* image = new lib3d::node::Image(Atom("Background"), &scene_root);
         image->set_src(FilesystemString(std::string("data/decorations/") + name));
-        if (type_ == int(BackgroundType::Night))
+        if (type_ == BackgroundType::Night)
             image->set_color({0.2f, 0.2f, 0.4f});
         image->set_position({480.0f * metrics_.scale, metrics_.extraHeight * 0.5f + 320.0f * metrics_.scale,
                              kBackgroundDepth});
@@ -150,7 +150,7 @@ public:
 
 private:
     FieldMetrics metrics_;
-    int type_;
+    BackgroundType type_;
 };
 
 // The host handing the level the background above.
