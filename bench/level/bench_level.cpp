@@ -14,7 +14,7 @@
 // time, so they start from the same positions, velocities and links.
 
 #include "level/level.h"
-#include "level/recording_services.h"
+#include "level/headless/recording_services.h"
 #include "level/shape.h"
 
 #include "gameplay/gameplay_random.h"
@@ -29,9 +29,11 @@
 
 #include <cfloat>
 #include <cstdio>
+#include <map>
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 namespace {
 
@@ -203,6 +205,42 @@ BENCHMARK(BM_LevelUpdate)->Arg(100)->Arg(300)->Arg(800)->Unit(benchmark::kMicros
 BENCHMARK(BM_RawBox2DStep)->Arg(100)->Arg(300)->Arg(800)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SameWorldBareStep)->Arg(100)->Arg(300)->Arg(800)->Unit(benchmark::kMicrosecond);
 
+// Prints, after the table, each level update's CPU time over its own world
+// stepped bare at the same field size: the cost of the level's own work.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& run : runs)
+            if (run.run_type == Run::RT_Iteration)
+                times_[run.benchmark_name()] = run.GetAdjustedCPUTime();
+        ConsoleReporter::ReportRuns(runs);
+    }
+    void Finalize() override {
+        ConsoleReporter::Finalize();
+        for (const char* size : {"100", "300", "800"}) {
+            auto level = times_.find(std::string("BM_LevelUpdate/") + size);
+            auto bare = times_.find(std::string("BM_SameWorldBareStep/") + size);
+            if (level == times_.end() || bare == times_.end() || bare->second <= 0)
+                continue;
+            char line[128];
+            std::snprintf(line, sizeof line, "level update / same world bare step (CPU time), %s shapes: %.2fx\n", size,
+                          level->second / bare->second);
+            GetOutputStream() << line;
+        }
+    }
+
+private:
+    std::map<std::string, double> times_;
+};
+
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return 0;
+}

@@ -2,12 +2,16 @@
 
 #include "gameplay/value_reader.h"
 
+#include "kesto/enum_table.h"
 #include "kesto/gluck.h"
 #include "kesto/logs/log.h"
 #include "kesto/resource/resource.h"
 #include "kesto/xml/document.h"
 
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 
 namespace {
 
@@ -174,7 +178,9 @@ void Reader::ReadCannons(const Node& items) {
         CannonDefinition cannon;
         cannon.name = kesto::Atom(name);
         cannon.weight = ValueReader::ReadCustomFloat(item, "weight");
-        if (cannon.weight == 0)
+        // A cannon's share of the launches is its weight over the sum: only a
+        // weight above 0 means anything.
+        if (!(cannon.weight > 0))
             throw kesto::Gluck("LevelLoader::ReadCannons", "Weight is not defined for cannon " + name);
         cannon.area = ToField(ReadEditorRect(item));
 
@@ -231,12 +237,16 @@ void Reader::ReadDecorations(const Node& items) {
     }
 }
 
-int BackgroundTypeFromText(std::string_view text) {
-    if (text == "BackgroundNight")
-        return static_cast<int>(BackgroundType::Night);
-    if (text == "BackgroundUnderwater")
-        return static_cast<int>(BackgroundType::Underwater);
-    return static_cast<int>(BackgroundType::Day);
+constexpr kesto::EnumWord<BackgroundType> kBackgroundWords[]{
+    {"BackgroundDay", BackgroundType::Day},
+    {"BackgroundNight", BackgroundType::Night},
+    {"BackgroundUnderwater", BackgroundType::Underwater},
+};
+constexpr kesto::EnumTable<BackgroundType> kBackgrounds{"backgroundType", kBackgroundWords};
+
+// Any other word (or none) is a day.
+BackgroundType BackgroundTypeFromText(std::string_view text) {
+    return kBackgrounds.find(text).value_or(BackgroundType::Day);
 }
 
 void Reader::ReadParameters(const Node& root) {
@@ -270,7 +280,7 @@ void Reader::ReadParameters(const Node& root) {
     p.probabilityBonusColorGrowSpeed = V::ReadCustomFloat(root, "probabilityBonusColorGrowSpeed");
     p.probabilityRockGrowSpeed = V::ReadCustomFloat(root, "probabilityRockGrowSpeed");
     p.backgroundType = BackgroundTypeFromText(V::ReadCustomProperty(root, "backgroundType"));
-    if (p.backgroundType == static_cast<int>(BackgroundType::Night))
+    if (p.backgroundType == BackgroundType::Night)
         p.monsterGroupSize = 100;
     p.gravity = V::IsCustomPropertyExist(root, "gravity") ? float(V::ReadCustomInt(root, "gravity")) : 10.0f;
 }
@@ -307,6 +317,20 @@ LevelLoader LevelLoader::Open(std::string_view resourceName, const FieldMetrics&
     std::vector<std::uint8_t> bytes = kesto::resource::read_all(*stream);
     return LevelLoader(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
                        path.str(), metrics);
+}
+
+LevelLoader LevelLoader::OpenFile(const std::string& path, const FieldMetrics& metrics) {
+    std::error_code error;
+    // A folder opens as a stream but reads nothing.
+    std::ifstream in;
+    if (!std::filesystem::is_directory(path, error))
+        in.open(path, std::ios::binary);
+    if (!in)
+        throw kesto::GluckBadResource("LevelLoader::OpenFile", "cannot read the file", path);
+    std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    if (in.bad())
+        throw kesto::GluckBadResource("LevelLoader::OpenFile", "cannot read the file", path);
+    return LevelLoader(bytes, path, metrics);
 }
 
 std::unique_ptr<LevelDecorations> LevelLoader::TakeDecorations() {

@@ -62,7 +62,7 @@ struct DecorationPlacement {
 // The part of a level the background is built from.
 struct LevelDecorations {
     std::shared_ptr<float> waterLevel;
-    int backgroundType = 0;
+    BackgroundType backgroundType = BackgroundType::Day;
     std::vector<DecorationPlacement> placements; // land and sky, in file order
 };
 
@@ -89,6 +89,11 @@ public:
     // GluckBadResource("LevelLoader::Open", "resource not found", name).
     static LevelLoader Open(std::string_view resourceName);
     static LevelLoader Open(std::string_view resourceName, const FieldMetrics& metrics);
+    // Reads a level file by its path on disk (absolute or relative to the
+    // working folder), as an author names it on a command line; the path as
+    // given names the file in errors. A file that cannot be read throws
+    // GluckBadResource("LevelLoader::OpenFile", "cannot read the file", path).
+    static LevelLoader OpenFile(const std::string& path, const FieldMetrics& metrics);
 
     const LevelDescription& Description() const { return description_; }
     const std::string& ResourceName() const { return resourceName_; }

@@ -35,7 +35,7 @@ struct LevelParameters {
     float probabilityRockGrowSpeed = 0;       // percent per click
     kesto::Vector2f gravityPoint{0, 0};       // field units
     float gravityPointStrength = 0;           // 0 = uniform gravity
-    int backgroundType = 0;                   // BackgroundType
+    BackgroundType backgroundType = BackgroundType::Day;
     float gravity = 10;
     kesto::Rectf fieldRect{};                 // (0, 0, field width, field height)
     int minGroupSize = 2;

@@ -2,6 +2,8 @@
 
 #include "gameplay/value_reader.h"
 
+#include "kesto/enum_table.h"
+
 #include <array>
 
 std::vector<std::string> SplitAssetName(std::string_view assetName) {
@@ -74,6 +76,8 @@ std::optional<ShapeRecipe> ClassifyShapeAsset(std::string_view assetName) {
                 recipe.variant = number;
             return recipe;
         }
+        // Six parts name an obstacle or nothing.
+        return std::nullopt;
     }
     for (const KindEntry& entry : kKinds) {
         if (tokens[3] != entry.word)
@@ -91,17 +95,24 @@ std::optional<ShapeRecipe> ClassifyShapeAsset(std::string_view assetName) {
     return std::nullopt;
 }
 
+namespace {
+
+constexpr kesto::EnumWord<ShapeKind> kKindWords[]{
+    {"coloured", ShapeKind::Coloured},
+    {"monster", ShapeKind::Monster},
+    {"iceCube", ShapeKind::IceCube},
+    {"soapBubble", ShapeKind::SoapBubble},
+    {"bottle", ShapeKind::Bottle},
+    {"lightning", ShapeKind::Lightning},
+    {"stone", ShapeKind::Stone},
+    {"indestructible", ShapeKind::Indestructible},
+    {"grayRock", ShapeKind::GrayRock},
+};
+constexpr kesto::EnumTable<ShapeKind> kKindNames{"shape kind", kKindWords};
+
+} // namespace
+
 std::string_view ShapeKindName(ShapeKind kind) {
-    switch (kind) {
-    case ShapeKind::Coloured: return "coloured";
-    case ShapeKind::Monster: return "monster";
-    case ShapeKind::IceCube: return "iceCube";
-    case ShapeKind::SoapBubble: return "soapBubble";
-    case ShapeKind::Bottle: return "bottle";
-    case ShapeKind::Lightning: return "lightning";
-    case ShapeKind::Stone: return "stone";
-    case ShapeKind::Indestructible: return "indestructible";
-    case ShapeKind::GrayRock: return "grayRock";
-    }
-    return "unknown";
+    std::string_view name = kKindNames.write(kind);
+    return name.empty() ? "unknown" : name;
 }

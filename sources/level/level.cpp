@@ -2,6 +2,7 @@
 
 #include "level/fish.h"
 
+#include "level/field_pointer.h"
 #include "level/level_end.h"
 #include "level/shape.h"
 #include "level/shape_factory.h"
@@ -11,6 +12,7 @@
 
 #include "game/animation/animation_player.h"
 
+#include "kesto/enum_table.h"
 #include "kesto/gluck.h"
 #include "kesto/lib3d/material/atlas.h"
 #include "kesto/lib3d/node/node.h"
@@ -30,17 +32,21 @@ constexpr const char* kFishAtlas = "data/shapes/fish.atlas";
 
 } // namespace
 
+namespace {
+
+constexpr kesto::EnumWord<ClickResult> kClickWords[]{
+    {"none", ClickResult::None},         {"blocked", ClickResult::Blocked},
+    {"field", ClickResult::Field},       {"notColoured", ClickResult::NotColoured},
+    {"tooSmall", ClickResult::TooSmall}, {"removed", ClickResult::Removed},
+    {"lightning", ClickResult::Lightning},
+};
+constexpr kesto::EnumTable<ClickResult> kClickResults{"click result", kClickWords};
+
+} // namespace
+
 std::string_view ClickResultName(ClickResult result) {
-    switch (result) {
-    case ClickResult::None: return "none";
-    case ClickResult::Blocked: return "blocked";
-    case ClickResult::Field: return "field";
-    case ClickResult::NotColoured: return "notColoured";
-    case ClickResult::TooSmall: return "tooSmall";
-    case ClickResult::Removed: return "removed";
-    case ClickResult::Lightning: return "lightning";
-    }
-    return "none";
+    std::string_view name = kClickResults.write(result);
+    return name.empty() ? "none" : name;
 }
 
 // ---- construction ---------------------------------------------------------------------------
@@ -48,7 +54,10 @@ std::string_view ClickResultName(ClickResult result) {
 Level::Level(LevelSetup& setup, const LevelParameters& parameters)
     : entry_(setup.entry), parameters_(parameters), metrics_(setup.metrics),
       services_(setup.services), pictures_(setup.services.pictures) {
-    current_ = this;
+    // The water moves while the level runs: it gets a height of its own, so
+    // the description it came from (and the next level made from it) keeps
+    // the height of the file.
+    parameters_.waterLevel = std::make_shared<float>(parameters.waterLevel ? *parameters.waterLevel : -50.0f);
     if (pictures_.Available(kFishAtlas))
         fishAtlas_ = kesto::lib3d::material::TextureAtlasRep::share(kesto::FilesystemString(kFishAtlas));
     links_ = std::make_unique<LinkGraph>(*this, metrics_.scale);
@@ -73,8 +82,6 @@ Level::~Level() {
     cannons_.clear();
     world_.reset();
     hud_.reset();
-    if (current_ == this)
-        current_ = nullptr;
 }
 
 std::unique_ptr<Level> CreateLevel(const LevelDescription& description, LevelSetup& setup,
@@ -86,12 +93,14 @@ std::unique_ptr<Level> CreateLevel(const LevelDescription& description, LevelSet
                                           " shapes but its \"Cannons\" layer has no cannon",
                                       resourceName);
     std::unique_ptr<Level> level;
-    if (p.backgroundType == static_cast<int>(BackgroundType::Underwater))
+    if (p.backgroundType == BackgroundType::Underwater)
         level = std::make_unique<UnderwaterLevel>(setup, p);
     else
         level = std::make_unique<Level>(setup, p);
-    if (description.decorations)
+    if (description.decorations) {
         level->decorations_ = std::make_unique<LevelDecorations>(*description.decorations);
+        level->decorations_->waterLevel = level->parameters_.waterLevel;
+    }
 
     const ShapeFactory& factory = ShapeFactory::Instance();
     for (const ShapePlacement& placement : description.shapes) {
@@ -161,10 +170,8 @@ bool Level::IsScreenWiderThanDisplay() const {
     return services_.host && metrics_.screenWidth > services_.host->RenderSize().x;
 }
 
-kesto::Vector2f Level::PointerToField(kesto::Vector2f axes, kesto::Vector2f display,
-                                      float effectiveOffsetX) {
-    return {(axes.x + 1.0f) * display.x * 0.5f - effectiveOffsetX,
-            (1.0f - axes.y) * display.y * 0.5f};
+float Level::EffectiveOffsetX() const {
+    return services_.host ? ::EffectiveOffsetX(metrics_, services_.host->RenderSize().x) : metrics_.offsetX;
 }
 
 // ---- attach -----------------------------------------------------------------------------------
@@ -185,7 +192,7 @@ void Level::Attach(kesto::lib3d::node::Node& sceneRoot) {
     cannonBank_ = std::make_unique<CannonBank>(*this, std::move(cannons_));
     cannons_.clear();
 
-    const bool underwater = parameters_.backgroundType == static_cast<int>(BackgroundType::Underwater);
+    const bool underwater = parameters_.backgroundType == BackgroundType::Underwater;
     // Underwater levels show another scene and have no surface to move.
     water_->Configure(parameters_.waterLevelRaise, parameters_.waterUpTime, parameters_.waterDownTime,
                       parameters_.waterUpTransitionTime, water_->Base() > 0 && !underwater);
@@ -323,16 +330,10 @@ void Level::DeleteDeadShapes() {
 
 // ---- the click ----------------------------------------------------------------------------------
 
-void Level::OnInput(kesto::input::InputEvent& event) {
-    if (event.device != "Mouse" || !inputEnabled_)
-        return;
-    if (event.control != "Left Button" || event.kind != kesto::input::kReleased)
-        return;
-    LevelHost* host = services_.host;
-    if (!host)
+void Level::Click(kesto::Vector2f p) {
+    if (!inputEnabled_)
         return;
     lastClick_ = ClickOutcome();
-    kesto::Vector2f p = PointerToField(host->PointerAxes(), host->RenderSize(), EffectiveOffsetX());
     lastClick_.position = p;
     if (activeHint_ && activeHint_->BlocksGameActions()) {
         lastClick_.result = ClickResult::Blocked;
@@ -405,7 +406,7 @@ void Level::OnClickFinished(ClickStatistics& stats) {
         int jitter = Random().Draw() % 3 - 1;
         nextFishClick_ = static_cast<int>(std::trunc(parameters_.fishSpawnInterval + filed + jitter));
     }
-    if (!parameters_.disableLightning && parameters_.backgroundType != static_cast<int>(BackgroundType::Night) &&
+    if (!parameters_.disableLightning && parameters_.backgroundType != BackgroundType::Night &&
         nextLightningScore_ < score_.Get()) {
         nextLightningScore_ += gc::kLightningScoreStep;
         ConvertToLightning(stats);

@@ -6,12 +6,11 @@
 //
 // Built from a LevelDescription by CreateLevel, attached to the game
 // screen's scene (Attach), then driven by Update(dt) once per frame and
-// OnInput(event) for every input event. Time and input arrive only that
+// Click(position) for every left-button release on the field (the screen
+// turns its pointer into field units with field_pointer.h). Time and input arrive only that
 // way: nothing here reads a clock or polls a device, so a test can script
 // clicks and step frames. What the level shows or plays beyond the field
 // goes through the interfaces of level_services.h.
-//
-// At most one level exists at a time; Current() reaches it while it lives.
 //
 // Ownership: the level owns its world, shapes, links, cannons, HUD,
 // tutorial and scenery, and deletes them in reverse order of need (links,
@@ -34,7 +33,7 @@
 
 #include "meta/level_profile.h"
 
-#include "kesto/input/input.h"
+#include "kesto/math.h"
 #include "physics/world.h"
 
 #include <memory>
@@ -139,7 +138,8 @@ public:
     Level& operator=(const Level&) = delete;
 
     // --- the game screen's calls ---------------------------------------------
-    virtual void OnInput(kesto::input::InputEvent& event);
+    // The left button released at a field position (field units).
+    virtual void Click(kesto::Vector2f field);
     // One launch attempt.
     virtual void SpawnShape();
     // A click that hit no shape.
@@ -184,7 +184,6 @@ public:
     bool HasMana() const { return parameters_.levelEnergy != 0; }
 
     // --- what shapes, links and later modules read ---------------------------
-    static Level* Current() { return current_; }
     physics::World& World() { return *world_; }
     const FieldMetrics& Metrics() const { return metrics_; }
     float Scale() const { return metrics_.scale; }
@@ -227,12 +226,7 @@ public:
     // the whole field shows and no offset applies).
     bool IsScreenWiderThanDisplay() const;
     // The field's horizontal offset as pointers and the outside test see it.
-    float EffectiveOffsetX() const { return IsScreenWiderThanDisplay() ? 0.0f : metrics_.offsetX; }
-
-    // The field position of the mouse axes (-1 to 1, y down) on a display of
-    // that size (pixels): the formula of every click.
-    static kesto::Vector2f PointerToField(kesto::Vector2f axes, kesto::Vector2f display,
-                                          float effectiveOffsetX);
+    float EffectiveOffsetX() const;
 
     // Sound cue and achievement helpers (skipped when the service is absent
     // or the level disables achievements).
@@ -317,8 +311,6 @@ private:
     std::vector<Shape*> shapeView_; // FormLinks' view of shapes_, rebuilt per frame
     std::unique_ptr<SpecialState, SpecialStateDeleter> specials_;
     std::unique_ptr<ScoringState, ScoringStateDeleter> scoring_;
-
-    static inline Level* current_ = nullptr;
 };
 
 // Launches are slowed to a quarter, and big removals are reported.

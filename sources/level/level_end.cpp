@@ -2,6 +2,8 @@
 
 #include "level/level_end.h"
 
+#include "kesto/enum_table.h"
+
 #include "level/monster.h"
 #include "level/scoring.h"
 #include "level/shape.h"
@@ -15,16 +17,20 @@
 
 namespace timing = level_end_timing;
 
+namespace {
+
+constexpr kesto::EnumWord<LevelEndReason> kReasonWords[]{
+    {"none", LevelEndReason::None},           {"goalReached", LevelEndReason::GoalReached},
+    {"outOfMana", LevelEndReason::OutOfMana}, {"noMoves", LevelEndReason::NoMoves},
+    {"monsterLost", LevelEndReason::MonsterLost}, {"other", LevelEndReason::Other},
+};
+constexpr kesto::EnumTable<LevelEndReason> kReasons{"end reason", kReasonWords};
+
+} // namespace
+
 std::string_view LevelEndReasonName(LevelEndReason reason) {
-    switch (reason) {
-    case LevelEndReason::None: return "none";
-    case LevelEndReason::GoalReached: return "goalReached";
-    case LevelEndReason::OutOfMana: return "outOfMana";
-    case LevelEndReason::NoMoves: return "noMoves";
-    case LevelEndReason::MonsterLost: return "monsterLost";
-    case LevelEndReason::Other: return "other";
-    }
-    return "none";
+    std::string_view name = kReasons.write(reason);
+    return name.empty() ? "none" : name;
 }
 
 void Level::Lose(LevelEndReason reason) {

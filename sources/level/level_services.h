@@ -7,7 +7,7 @@
 // recording_services.h implements for tests and tools. Every pointer in
 // LevelServices may be null; the level then skips what it would have asked.
 //
-// All calls happen on the main thread, inside the level's Update or OnInput.
+// All calls happen on the main thread, inside the level's Update or Click.
 
 #include "kesto/math.h"
 
@@ -143,9 +143,6 @@ public:
     virtual void ShowProfileHint(std::string_view hint) = 0;
     // Size of the picture being rendered, pixels.
     virtual kesto::Vector2f RenderSize() const = 0;
-    // The mouse axes "Axis_X" and "Axis_Y", -1 at the left and top edges,
-    // +1 at the right and bottom edges.
-    virtual kesto::Vector2f PointerAxes() const = 0;
     // The level has ended, its end sequence has finished and the result is
     // in the catalogue: save the profile and show the end window.
     virtual void OnLevelEndReport(Level& level, int score, bool won) = 0;

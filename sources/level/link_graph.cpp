@@ -32,15 +32,11 @@ constexpr float kPictureThickness = 1.3f;
 
 Link::~Link() = default;
 
-LinkGraph::LinkGraph(Level& level, float scale) : level_(level), scale_(scale) {
-    current_ = this;
-}
+LinkGraph::LinkGraph(Level& level, float scale) : level_(level), scale_(scale) {}
 
 LinkGraph::~LinkGraph() {
     // Joints go before the shapes' bodies; pictures belong to the scene.
     links_.clear();
-    if (current_ == this)
-        current_ = nullptr;
 }
 
 float LinkGraph::RestLength(float distance) const {

@@ -76,9 +76,6 @@ public:
     // The rest length of a new link for a centre distance (field units).
     float RestLength(float distance) const;
 
-    // The graph of the running level, or null.
-    static LinkGraph* Current() { return current_; }
-
 private:
     void MakeJoint(Link& link);
     void PlacePicture(Link& link);
@@ -94,8 +91,6 @@ private:
     std::vector<int> order_;    // shape indices sorted by x
     std::vector<int> rank_;     // each shape's place in order_
     std::vector<int> partners_; // close shapes later in the list
-
-    static inline LinkGraph* current_ = nullptr;
 };
 
 // The shapes reached from s through links: s first, then every coloured

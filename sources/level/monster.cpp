@@ -77,7 +77,7 @@ bool Monster::OnRemove() {
     Level& level = GetLevel();
     if (!collected_) {
         level.PlayCue("data/sounds/monster_died");
-        if (level.Parameters().backgroundType == static_cast<int>(BackgroundType::Night))
+        if (level.Parameters().backgroundType == BackgroundType::Night)
             level.Lose(LevelEndReason::MonsterLost);
         if (LevelAchievements* achievements = level.Achievements())
             achievements->OnMonsterDied(level, *this);

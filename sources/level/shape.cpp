@@ -10,6 +10,7 @@
 #include "game/animation/base_animation.h"
 #include "game/animation/group_animation.h"
 
+#include "kesto/enum_table.h"
 #include "kesto/animate/animation.h"
 #include "kesto/lib3d/scene/sprite.h"
 #include "physics/world.h"
@@ -51,15 +52,25 @@ kesto::lib3d::node::Node* FindLayer(kesto::lib3d::node::Node& root, const char* 
 
 } // namespace
 
-std::string_view ColourWord(int colour) {
-    static constexpr std::array<std::string_view, 5> words{"Red", "Yellow", "Blue", "Purple", "Orange"};
-    return colour >= 0 && colour < 5 ? words[static_cast<std::size_t>(colour)] : std::string_view();
-}
+namespace {
 
-std::string_view ColourFileWord(int colour) {
-    static constexpr std::array<std::string_view, 5> words{"red", "yellow", "blue", "purple", "orange"};
-    return colour >= 0 && colour < 5 ? words[static_cast<std::size_t>(colour)] : std::string_view();
-}
+constexpr kesto::EnumWord<ShapeColour> kColourWords[]{
+    {"Red", ShapeColour::Red},       {"Yellow", ShapeColour::Yellow}, {"Blue", ShapeColour::Blue},
+    {"Purple", ShapeColour::Purple}, {"Orange", ShapeColour::Orange},
+};
+constexpr kesto::EnumTable<ShapeColour> kColours{"colour", kColourWords};
+// Picture files spell them in lower case.
+constexpr kesto::EnumWord<ShapeColour> kColourFileWords[]{
+    {"red", ShapeColour::Red},       {"yellow", ShapeColour::Yellow}, {"blue", ShapeColour::Blue},
+    {"purple", ShapeColour::Purple}, {"orange", ShapeColour::Orange},
+};
+constexpr kesto::EnumTable<ShapeColour> kColourFiles{"colour", kColourFileWords};
+
+} // namespace
+
+std::string_view ColourWord(int colour) { return kColours.write(static_cast<ShapeColour>(colour)); }
+
+std::string_view ColourFileWord(int colour) { return kColourFiles.write(static_cast<ShapeColour>(colour)); }
 
 // ---- the shake ----------------------------------------------------------------------------
 

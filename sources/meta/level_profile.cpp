@@ -1,32 +1,25 @@
 #include "meta/level_profile.h"
 
-#include <array>
-#include <utility>
+#include "kesto/enum_table.h"
 
 namespace {
 
-constexpr std::array<std::pair<GameMode, std::string_view>, 2> kModeNames{{
-    {GameMode::Standard, "Standard"},
-    {GameMode::Zen, "Zen"},
-}};
+constexpr kesto::EnumWord<GameMode> kModeWords[]{
+    {"Standard", GameMode::Standard},
+    {"Zen", GameMode::Zen},
+};
+constexpr kesto::EnumTable<GameMode> kModes{"series", kModeWords};
 
 GameMode currentMode = GameMode::Standard;
 
 } // namespace
 
 std::string_view GameModeName(GameMode mode) {
-    for (const auto& [value, name] : kModeNames)
-        if (value == mode)
-            return name;
-    return "Standard";
+    std::string_view name = kModes.write(mode);
+    return name.empty() ? "Standard" : name;
 }
 
-std::optional<GameMode> GameModeFromName(std::string_view name) {
-    for (const auto& [value, word] : kModeNames)
-        if (word == name)
-            return value;
-    return std::nullopt;
-}
+std::optional<GameMode> GameModeFromName(std::string_view name) { return kModes.find(name); }
 
 GameMode CurrentGameMode() { return currentMode; }
 

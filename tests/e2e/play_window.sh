@@ -6,7 +6,7 @@
 set -u
 bin=$(dirname "$TARBELL_TOOL")
 shot="$E2E_TMP/play.png"
-if ! "$TARBELL_TOOL" play-window data/levels/level01.xml --root "$bin" --frames 180 \
+if ! "$TARBELL_TOOL" play-window "$bin/data/levels/level01.xml" --root "$bin" --frames 180 \
         --screenshot "$shot" >"$E2E_TMP/out" 2>"$E2E_TMP/log"; then
     echo "play-window failed:"; tail -n 20 "$E2E_TMP/log"; exit 1
 fi
@@ -78,7 +78,7 @@ if shapes < 40000 or colours < 3:
     sys.exit(f"too few shape pixels ({shapes}, {colours} colours): shapes were not shot or not drawn")
 PY
 
-if "$TARBELL_TOOL" play-window data/levels/no_such_level.xml --root "$bin" --frames 3 \
+if "$TARBELL_TOOL" play-window "$bin/data/levels/no_such_level.xml" --root "$bin" --frames 3 \
         >"$E2E_TMP/out" 2>"$E2E_TMP/log"; then
     echo "a missing level was played"; exit 1
 fi

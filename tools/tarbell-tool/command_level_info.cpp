@@ -132,7 +132,7 @@ void WriteParameters(Json& j, const LevelParameters& p) {
     j.Number(p.gravityPoint.y);
     j.End(']');
     j.Key("gravityPointStrength"); j.Number(p.gravityPointStrength);
-    j.Key("backgroundType"); j.Integer(p.backgroundType);
+    j.Key("backgroundType"); j.Integer(static_cast<int>(p.backgroundType));
     j.Key("gravity"); j.Number(p.gravity);
     j.Key("fieldRect"); j.Rect(p.fieldRect);
     j.Key("minGroupSize"); j.Integer(p.minGroupSize);
@@ -179,7 +179,7 @@ std::string Describe(const LevelDescription& d) {
     j.Key("bounds"); j.Rect(d.bounds.x, d.bounds.y, d.bounds.width, d.bounds.height);
     j.Key("defaultDestination"); j.Rect(d.defaultDestination);
     j.Key("waterLevel"); j.Number(*d.parameters.waterLevel);
-    j.Key("backgroundType"); j.Integer(d.parameters.backgroundType);
+    j.Key("backgroundType"); j.Integer(static_cast<int>(d.parameters.backgroundType));
     j.Key("shapes");
     j.Begin('[');
     for (const ShapePlacement& s : d.shapes)
@@ -236,7 +236,7 @@ int run(std::span<char*> args) {
     use_program_folder(root);
     kesto::resource::install_manager_factory(kesto::resource::game_manager);
     // Errors are thrown as GluckBadResource and reported by main().
-    LevelLoader loader = LevelLoader::Open(file, FieldMetrics::Read());
+    LevelLoader loader = LevelLoader::OpenFile(file, FieldMetrics::Read());
     std::string json = Describe(loader.Description());
     json += '\n';
     if (std::fwrite(json.data(), 1, json.size(), stdout) != json.size() || std::fflush(stdout) != 0) {
@@ -249,8 +249,8 @@ int run(std::span<char*> args) {
 const Registration registration({
     .name = "level-info",
     .usage = "FILE [--root DIR]",
-    .summary = "print the level read from FILE (e.g. data/levels/level01.xml; DIR/data.pak, "
-               "then DIR/) as JSON in field units",
+    .summary = "print the level read from the file FILE (a path on disk; the game's other "
+               "data from DIR/data.pak, then DIR/) as JSON in field units",
     .run = run,
 });
 

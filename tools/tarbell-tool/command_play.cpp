@@ -7,7 +7,7 @@
 
 #include "commands.h"
 
-#include "level/play_session.h"
+#include "level/headless/play_session.h"
 
 #include "meta/level_manager.h"
 
@@ -27,7 +27,7 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: tarbell-tool play FILE [--root DIR] [--seed N] [--seconds S] [--dt D] "
-    "[--click T:X,Y]... [--strategy largest|smallest] [--every S] [--zen]\n";
+    "[--click T:X,Y]... [--strategy largest|smallest|monsters] [--every S] [--zen]\n";
 
 int Fail(const std::string& message) {
     std::fprintf(stderr, "tarbell-tool play: %s\n%s", message.c_str(), kUsage);
@@ -79,7 +79,7 @@ int run(std::span<char*> args) {
         } else if (a == "--strategy" && has_value) {
             std::optional<PlayStrategy> strategy = PlayStrategyFromName(args[++i]);
             if (!strategy)
-                return Fail("--strategy wants largest or smallest, not \"" + std::string(args[i]) + "\"");
+                return Fail("--strategy wants largest, smallest or monsters, not \"" + std::string(args[i]) + "\"");
             options.strategy = *strategy;
         } else if (a == "--every" && has_value) {
             if (!ParseDouble(args[++i], options.every) || options.every <= 0)
@@ -98,7 +98,7 @@ int run(std::span<char*> args) {
     kesto::resource::install_manager_factory(kesto::resource::game_manager);
     // Errors are thrown as Gluck or GluckBadResource and reported by main().
     FieldMetrics metrics = FieldMetrics::Read();
-    LevelLoader loader = LevelLoader::Open(file, metrics);
+    LevelLoader loader = LevelLoader::OpenFile(file, metrics);
     PlaySession session(loader.Description(), loader.ResourceName(), metrics, options, nullptr,
                         LevelManager::Load());
     bool ok = true;
@@ -116,10 +116,10 @@ int run(std::span<char*> args) {
 const Registration registration({
     .name = "play",
     .usage = "FILE [--root DIR] [--seed N] [--seconds S] [--dt D] [--click T:X,Y]... "
-             "[--strategy largest|smallest] [--every S] [--zen]",
-    .summary = "run the level FILE without a window for S seconds (default 10) of steps of D "
+             "[--strategy largest|smallest|monsters] [--every S] [--zen]",
+    .summary = "run the level file FILE (a path on disk) without a window for S seconds (default 10) of steps of D "
                "(default 1/60), seeded with N (default 1), releasing the left button at field "
-               "position X,Y at time T, or clicking the largest or smallest group every S seconds "
+               "position X,Y at time T, or clicking the largest or smallest group (or monster groups first) every S seconds "
                "(default 1); prints a JSON line per click and a final JSON line with the end and "
                "what the catalogue recorded (Standard series, or Zen with --zen)",
     .run = run,

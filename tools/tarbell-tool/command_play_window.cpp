@@ -7,8 +7,9 @@
 
 #include "commands.h"
 
+#include "level/field_pointer.h"
 #include "level/level.h"
-#include "level/recording_services.h"
+#include "level/headless/recording_services.h"
 
 #include "gameplay/field_metrics.h"
 #include "gameplay/gameplay_random.h"
@@ -104,7 +105,9 @@ public:
         return {float(size.x), float(size.y)};
     }
 
-    Vector2f PointerAxes() const override {
+    // The mouse axes "Axis_X" and "Axis_Y", -1 at the left and top edges,
+    // +1 at the right and bottom edges.
+    Vector2f PointerAxes() const {
         input::Device* mouse = input::find_device("Mouse");
         if (!mouse)
             return {0, 0};
@@ -126,16 +129,16 @@ private:
 // The background picture of the level's type, placed as the game places it.
 class BackgroundScenery : public LevelScenery {
 public:
-    BackgroundScenery(const FieldMetrics& metrics, int background_type)
+    BackgroundScenery(const FieldMetrics& metrics, BackgroundType background_type)
         : metrics_(metrics), type_(background_type) {}
 
     void Attach(lib3d::node::Node& scene_root) override {
-        const char* name = type_ == int(BackgroundType::Night)        ? "main_bg_night"
-                           : type_ == int(BackgroundType::Underwater) ? "main_bg_underwater"
+        const char* name = type_ == BackgroundType::Night        ? "main_bg_night"
+                           : type_ == BackgroundType::Underwater ? "main_bg_underwater"
                                                                       : "main_bg";
         auto* image = new lib3d::node::Image(Atom("Background"), &scene_root);
         image->set_src(FilesystemString(std::string("data/decorations/") + name));
-        if (type_ == int(BackgroundType::Night))
+        if (type_ == BackgroundType::Night)
             image->set_color({0.2f, 0.2f, 0.4f});
         image->set_position({480.0f * metrics_.scale, metrics_.extraHeight * 0.5f + 320.0f * metrics_.scale,
                              kBackgroundDepth});
@@ -147,7 +150,7 @@ public:
 
 private:
     FieldMetrics metrics_;
-    int type_;
+    BackgroundType type_;
 };
 
 // The host handing the level the background above.
@@ -190,7 +193,7 @@ public:
         camera_ = load_camera(root_);
         const FieldMetrics metrics = FieldMetrics::Read();
         host_.emplace(log_, window(), metrics);
-        LevelLoader loader = LevelLoader::Open(args.file, metrics);
+        LevelLoader loader = LevelLoader::OpenFile(args.file, metrics);
         LevelSetup setup;
         setup.metrics = metrics;
         setup.services.host = &*host_;
@@ -260,8 +263,8 @@ public:
 
 private:
     void OnEvent(input::InputEvent& event) override {
-        if (level_)
-            level_->OnInput(event);
+        if (level_ && IsFieldClick(event))
+            level_->Click(PointerToField(level_->Metrics(), host_->PointerAxes(), host_->RenderSize()));
     }
 
     bool finished() const { return args_.frames > 0 && drawn_ >= args_.frames; }
@@ -314,7 +317,7 @@ int run(std::span<char*> raw) {
 const Registration registration({
     .name = "play-window",
     .usage = kUsage,
-    .summary = "play the level FILE in a window with the mouse, seeded with N (default 1); "
+    .summary = "play the level file FILE (a path on disk) in a window with the mouse, seeded with N (default 1); "
                "--frames N stops after N frames, --screenshot writes the last one as PNG",
     .run = run,
 });

@@ -83,7 +83,7 @@ TEST(LevelLoader, DefaultsWhenTheLevelSetsNothing) {
     EXPECT_EQ(p.maxMana, 100);
     EXPECT_FLOAT_EQ(p.fishSpawnInterval, -1);
     EXPECT_FLOAT_EQ(p.gravity, 10);
-    EXPECT_EQ(p.backgroundType, 0);
+    EXPECT_EQ(p.backgroundType, BackgroundType::Day);
     EXPECT_EQ(p.minGroupSize, 2);
     EXPECT_EQ(p.monsterGroupSize, 5);
     EXPECT_EQ(p.starCountGoal, 0);
@@ -120,17 +120,17 @@ TEST(LevelLoader, ReadsAndConvertsLevelProperties) {
     EXPECT_FLOAT_EQ(p.probabilityBonusColorGrowSpeed, 0.5f);
     EXPECT_FLOAT_EQ(p.gravity, 0);                   // present but empty
     EXPECT_EQ(p.linearDumping, 3);
-    EXPECT_EQ(p.backgroundType, 1);
+    EXPECT_EQ(p.backgroundType, BackgroundType::Night);
     EXPECT_EQ(p.monsterGroupSize, 100);
 }
 
 TEST(LevelLoader, BackgroundWordsAndTheBonusColourFallback) {
     struct Case {
         const char* background;
-        int type;
+        BackgroundType type;
     };
-    for (Case c : {Case{"BackgroundUnderwater", 2}, Case{"BackgroundNight", 1},
-                   Case{"BackgroundDay", 0}, Case{"backgroundnight", 0}}) {
+    for (Case c : {Case{"BackgroundUnderwater", BackgroundType::Underwater}, Case{"BackgroundNight", BackgroundType::Night},
+                   Case{"BackgroundDay", BackgroundType::Day}, Case{"backgroundnight", BackgroundType::Day}}) {
         SCOPED_TRACE(c.background);
         const std::string properties = Properties(
             {{"backgroundType", c.background}, {"probabilityBonusColorPowerup", "40"}});
@@ -211,6 +211,12 @@ TEST(LevelLoader, RejectsBrokenLevelsNamingTheFile) {
          Level(kNoProperties.c_str(),
                Bounds() + Layer("Cannons", RectItem("DefaultDestination", 0, 0, 9, 9) +
                                                RectItem("BigCannon", 0, 0, 9, 9, "<CustomProperties/>"))),
+         "LevelLoader::ReadCannons", "Weight is not defined for cannon BigCannon", "BigCannon"},
+        {"cannon with a negative weight",
+         Level(kNoProperties.c_str(),
+               Bounds() + Layer("Cannons", RectItem("DefaultDestination", 0, 0, 9, 9) +
+                                               RectItem("BigCannon", 0, 0, 9, 9,
+                                                        Properties({{"weight", "-2"}})))),
          "LevelLoader::ReadCannons", "Weight is not defined for cannon BigCannon", "BigCannon"},
         {"cannon without properties",
          Level(kNoProperties.c_str(), Bounds() + Layer("Cannons", RectItem("Cannon", 0, 0, 9, 9))),

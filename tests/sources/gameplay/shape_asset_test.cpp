@@ -33,14 +33,16 @@ TEST(ShapeAsset, KindsByName) {
         {"shapes/field/obstacle/Normal/1/rock", ShapeKind::GrayRock}, // whatever the fourth says
         {"shapes-field\\red/Normal/1", ShapeKind::Coloured, 1},
         {"shapes/field/red/Normal/0/extra/more", ShapeKind::Coloured, 0}, // sixth part unused
-        {"shapes/field/red/Normal/1/glitter", ShapeKind::Coloured, 1},   // selects no family
+        {"shapes/field/red/Normal/1/glitter", std::nullopt},             // six parts: no family
+        {"shapes/field/x/Normal/0/gravel", std::nullopt},
+        {"shapes/field/x/Normal/0/", ShapeKind::Coloured, 0},            // an empty sixth is no sixth
         {"shapes/field/red/Normal/x", ShapeKind::Coloured, 0},           // not a number: 0
         {"shapes/field/red/Normal", std::nullopt},                      // four parts
         {"shapes/field/red/Square/0", std::nullopt},
         {"shapes/field/red/normal/0", std::nullopt},                    // names are exact
         {"shapes/field/red/Normal/5", std::nullopt},                    // no sixth colour
         {"shapes/field/red/Starred/9", std::nullopt},
-        {"shapes/field/red/Starred/-1", ShapeKind::Monster, 0},          // "-" separates: colour ""
+        {"shapes/field/red/Starred/-1", std::nullopt}, // "-" separates: six parts, the sixth "1"
         {"shapes/field/x/Stone/3/Land", std::nullopt},
     };
     for (const Case& c : cases) {

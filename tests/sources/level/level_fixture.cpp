@@ -102,12 +102,7 @@ void LevelTest::Simulate(float seconds, float dt) {
 }
 
 ClickOutcome LevelTest::ClickAt(float x, float y) {
-    services.host.PointAt({x, y}, level_->EffectiveOffsetX());
-    kesto::input::InputEvent event;
-    event.device = "Mouse";
-    event.kind = kesto::input::kReleased;
-    event.control = "Left Button";
-    level_->OnInput(event);
+    level_->Click({x, y});
     return level_->LastClick();
 }
 

@@ -4,7 +4,7 @@
 // animation player, so every test starts from the same state.
 
 #include "level/level.h"
-#include "level/recording_services.h"
+#include "level/headless/recording_services.h"
 #include "level/shape.h"
 
 #include "gameplay/gameplay_random.h"

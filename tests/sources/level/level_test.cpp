@@ -3,6 +3,7 @@
 
 #include "level_fixture.h"
 
+#include "level/field_pointer.h"
 #include "level/shape_factory.h"
 
 #include "kesto/gluck.h"
@@ -195,6 +196,49 @@ TEST_F(LevelTest, NothingIsLaunchedWithMaxShapeCountZero) {
     EXPECT_TRUE(level().Shapes().empty());
 }
 
+// The spare counter starts at 20 and drops once per finished click; the
+// launch that finds it at exactly 0 (in a level with mana and a goal) draws a
+// new one of 12-18 between the bank's choice and the shape's own draws.
+TEST_F(LevelTest, TheSpareCounterRedrawsAtZeroBetweenTheChoiceAndTheLaunch) {
+    struct Case {
+        const char* name;
+        const char* energy;
+        const char* goal;
+        bool redraws;
+    };
+    for (const Case& c : {Case{"mana and goal", "50", "3", true}, Case{"no goal", "50", "0", false},
+                          Case{"no mana", "0", "3", false}}) {
+        SCOPED_TRACE(c.name);
+        level_.reset();
+        random.Seed(11);
+        Load(LevelXml(Properties({{"maxShapeCount", "5"}, {"levelEnergy", c.energy}, {"starCountGoal", c.goal}}),
+                      Layer("Cannons", RectItem("DefaultDestination", {400, 300, 10, 10}) +
+                                           CannonItem("Cannon", 1, {100, 500, 10, 10}))));
+        CannonBank& bank = *level().Bank();
+        EXPECT_EQ(bank.Spare(), CannonBank::kInitialSpare);
+        for (int click = 0; click < CannonBank::kInitialSpare; ++click)
+            bank.LowerSpare();
+        ASSERT_EQ(bank.Spare(), 0);
+
+        GameplayRandom expect(random.State());
+        expect.Draw(); // the bank's choice
+        int spare = c.redraws ? expect.Draw() % 7 + 12 : 0;
+        for (int draw = 0; draw < 7; ++draw) // start, target, kind, colour, bonus
+            expect.Draw();
+        level().SpawnShape();
+        ASSERT_EQ(level().Shapes().size(), 1u);
+        EXPECT_EQ(bank.Spare(), spare);
+        EXPECT_EQ(random.State(), expect.State());
+
+        // Below zero nothing is drawn again.
+        if (!c.redraws) {
+            bank.LowerSpare();
+            Step(0.2f);
+            EXPECT_EQ(bank.Spare(), -1);
+        }
+    }
+}
+
 // ---- idle watch -------------------------------------------------------------------------------
 
 TEST_F(LevelTest, AFieldWithoutAGroupIsLostAfterThreeAndAHalfSeconds) {
@@ -235,6 +279,46 @@ TEST_F(LevelTest, HintsShakeGroupsThatWouldMakeAMonster) {
     EXPECT_FALSE(Named("Pair1")->IsShaking());
 }
 
+// A group that holds a monster is worth pointing at from the smallest
+// clickable size; without one only from a monster's worth.
+TEST_F(LevelTest, HintsShakeSmallGroupsThatHoldAMonster) {
+    Load(LevelXml(Properties({}),
+                  Layer("Shapes", ShapeItem("M", "shapes/field/c/Starred/1", 100, 100) +
+                                      ShapeItem("Y", Colour(1), 170, 100) +
+                                      ShapeItem("Pair1", Colour(3), 700, 400) +
+                                      ShapeItem("Pair2", Colour(3), 770, 400))));
+    Simulate(5.05f);
+    EXPECT_EQ(Named("Y")->GroupSize(), 2);
+    EXPECT_TRUE(Named("M")->IsShaking());
+    EXPECT_TRUE(Named("Y")->IsShaking());
+    EXPECT_FALSE(Named("Pair1")->IsShaking());
+}
+
+// An underwater level tells the achievements of every removal of six or
+// more; five is not enough, and other levels never tell.
+TEST_F(LevelTest, UnderwaterRemovalsOfSixOrMoreAreReported) {
+    struct Case {
+        const char* background;
+        int size;
+        bool reported;
+    };
+    for (const Case& c : {Case{"BackgroundUnderwater", 6, true}, Case{"BackgroundUnderwater", 7, true},
+                          Case{"BackgroundUnderwater", 5, false}, Case{"BackgroundDay", 6, false}}) {
+        SCOPED_TRACE(std::string(c.background) + " " + std::to_string(c.size));
+        level_.reset();
+        services.log.Clear();
+        std::string row;
+        for (int i = 0; i < c.size; ++i)
+            row += ShapeItem("R" + std::to_string(i), Colour(0), 100 + 70.0f * i, 100);
+        Load(LevelXml(Properties({{"backgroundType", c.background}}), Layer("Shapes", row)));
+        Step();
+        ClickOutcome click = ClickAt(100, 100);
+        EXPECT_EQ(click.groupSize, c.size);
+        EXPECT_EQ(services.log.Has("achievements underwater removal " + std::to_string(c.size)), c.reported);
+        EXPECT_EQ(services.log.Count("achievements underwater removal"), c.reported ? 1u : 0u);
+    }
+}
+
 // ---- the click --------------------------------------------------------------------------------
 
 TEST(PointerToField, MouseAxesMapOntoTheField) {
@@ -243,12 +327,26 @@ TEST(PointerToField, MouseAxesMapOntoTheField) {
         float offset;
         kesto::Vector2f field;
     };
+    // The design screen is 960 wide: a narrower display shows all of the
+    // field and drops the offset.
     for (Case c : {Case{{-1, -1}, {960, 640}, 0, {0, 640}}, Case{{1, 1}, {960, 640}, 0, {960, 0}},
-                   Case{{0, 0}, {960, 640}, 20, {460, 320}}, Case{{0.5f, -0.5f}, {1280, 800}, 0, {960, 600}}}) {
-        kesto::Vector2f p = Level::PointerToField(c.axes, c.display, c.offset);
+                   Case{{0, 0}, {960, 640}, 20, {460, 320}}, Case{{0.5f, -0.5f}, {1280, 800}, 0, {960, 600}},
+                   Case{{0, 0}, {800, 600}, 20, {400, 300}}}) {
+        FieldMetrics metrics;
+        metrics.offsetX = c.offset;
+        kesto::Vector2f p = PointerToField(metrics, c.axes, c.display);
         EXPECT_FLOAT_EQ(p.x, c.field.x);
         EXPECT_FLOAT_EQ(p.y, c.field.y);
     }
+}
+
+TEST(PointerToField, OnlyTheLeftButtonsReleaseClicksTheField) {
+    using kesto::input::InputEvent;
+    EXPECT_TRUE(IsFieldClick(InputEvent{.device = "Mouse", .kind = kesto::input::kReleased, .control = "Left Button"}));
+    EXPECT_FALSE(IsFieldClick(InputEvent{.device = "Mouse", .kind = kesto::input::kPressed, .control = "Left Button"}));
+    EXPECT_FALSE(IsFieldClick(InputEvent{.device = "Mouse", .kind = kesto::input::kReleased, .control = "Right Button"}));
+    EXPECT_FALSE(
+        IsFieldClick(InputEvent{.device = "Keyboard", .kind = kesto::input::kReleased, .control = "Left Button"}));
 }
 
 TEST_F(LevelTest, ScreenWiderThanTheDisplayDropsTheOffset) {
@@ -295,12 +393,7 @@ TEST_F(LevelTest, ClicksThatDoNothing) {
     EXPECT_FLOAT_EQ(level().Mana().Get(), 100.0f);
     EXPECT_EQ(level().Clicks().FinishedClicks(), 0);
 
-    // Only the left button's release counts, and only while input is on.
-    kesto::input::InputEvent press{.device = "Mouse", .kind = kesto::input::kPressed, .control = "Left Button"};
-    services.host.PointAt({200, 100});
-    level().OnInput(press);
-    kesto::input::InputEvent right{.device = "Mouse", .kind = kesto::input::kReleased, .control = "Right Button"};
-    level().OnInput(right);
+    // Only while input is on (which button clicks: IsFieldClick).
     level().SetInputEnabled(false);
     ClickAt(200, 100);
     EXPECT_FALSE(Named("R1")->IsDead());

@@ -2,7 +2,8 @@
 
 #include "level_fixture.h"
 
-#include "level/play_session.h"
+#include "level/headless/balance_check.h"
+#include "level/headless/play_session.h"
 
 #include "gameplay/level_loader.h"
 
@@ -60,6 +61,78 @@ TEST(PlaySession, TheSameSeedPlaysTheSameGame) {
     for (const char* key : {"\"links\":", "\"score\":100", "\"mana\":", "\"monstersCollected\":0",
                             "\"ended\":false", "\"won\":false", "\"lost\":false", "\"hash\":"})
         EXPECT_NE(first[3].find(key), std::string::npos) << key << " in " << first[3];
+}
+
+// The monsters player takes a group that holds a monster before a larger
+// one that does not; the largest-group player does not care.
+TEST(PlaySession, TheMonstersPlayerCollectsFirst) {
+    const std::string level =
+        LevelXml(Properties({}), Layer("Shapes", ShapeItem("M", "shapes/field/c/Starred/1", 100, 50) +
+                                                     ShapeItem("Y", Colour(1), 170, 50) +
+                                                     ShapeItem("R1", Colour(0), 500, 50) +
+                                                     ShapeItem("R2", Colour(0), 570, 50) +
+                                                     ShapeItem("R3", Colour(0), 640, 50)));
+    LevelLoader loader(level, kLevelName, FieldMetrics{});
+    for (auto [strategy, expected] : {std::pair{PlayStrategy::Largest, "R1"}, std::pair{PlayStrategy::Monsters, "M"}}) {
+        SCOPED_TRACE(PlayStrategyName(strategy));
+        PlayOptions options;
+        options.seconds = 0.1;
+        PlaySession session(loader.Description(), loader.ResourceName(), FieldMetrics{}, options, Walls());
+        session.Run([](const std::string&) {});
+        Shape* target = session.ChooseTarget(strategy);
+        ASSERT_NE(target, nullptr);
+        EXPECT_EQ(target->get_name(), kesto::Atom(expected));
+    }
+    EXPECT_EQ(PlayStrategyFromName("monsters"), PlayStrategy::Monsters);
+    EXPECT_EQ(PlayStrategyFromName("none"), std::nullopt);
+}
+
+// Asked to, a run stops at the level's end instead of playing on.
+TEST(PlaySession, ARunCanStopAtTheEnd) {
+    LevelLoader loader(LevelXml(Properties({}), Layer("Shapes", ShapeItem("Lone", Colour(0), 300, 50))),
+                       kLevelName, FieldMetrics{});
+    PlayOptions options;
+    options.seconds = 20;
+    options.stopAtEnd = true;
+    PlaySession session(loader.Description(), loader.ResourceName(), FieldMetrics{}, options, Walls());
+    std::vector<std::string> lines;
+    session.Run([&](const std::string& line) { lines.push_back(line); });
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find("\"reason\":\"noMoves\""), std::string::npos) << lines[0];
+    EXPECT_LT(session.GetLevel().PlayTime(), 4.0f); // no moves: lost after 3.5 s
+}
+
+TEST(BalanceCheck, AlmostNeverWonOrWonTooSoonIsUnfair) {
+    auto game = [](bool won, double seconds) {
+        BalanceGame g;
+        g.won = won;
+        g.seconds = seconds;
+        return g;
+    };
+    struct Case {
+        const char* name;
+        std::vector<BalanceGame> games;
+        bool almostNeverWon, wonTooSoon;
+    };
+    const Case cases[] = {
+        {"most won, late", {game(true, 40), game(true, 90), game(false, 120), game(true, 60)}, false, false},
+        {"a third won", {game(true, 40), game(false, 90), game(false, 120)}, false, false},
+        {"a quarter won", {game(true, 40), game(false, 90), game(false, 120), game(false, 50)}, true, false},
+        {"none won", {game(false, 40), game(false, 90)}, true, false},
+        {"one won at 9 s", {game(true, 9.5), game(true, 90)}, false, true},
+        {"won at exactly 10 s", {game(true, 10), game(true, 90)}, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        BalanceVerdict verdict = JudgeBalance(c.games);
+        EXPECT_EQ(verdict.games, static_cast<int>(c.games.size()));
+        EXPECT_EQ(verdict.almostNeverWon, c.almostNeverWon);
+        EXPECT_EQ(verdict.wonTooSoon, c.wonTooSoon);
+        EXPECT_EQ(verdict.Fair(), !c.almostNeverWon && !c.wonTooSoon);
+    }
+    EXPECT_EQ(BalanceVerdictLine("a\"b.xml", JudgeBalance({game(true, 12.5)})),
+              "{\"file\":\"a\\\"b.xml\",\"games\":1,\"wins\":1,\"earliestWin\":12.50,"
+              "\"almostNeverWon\":false,\"wonTooSoon\":false,\"fair\":true}");
 }
 
 } // namespace

@@ -4,7 +4,7 @@
 
 #include "level/link_graph.h"
 #include "level/monster.h"
-#include "level/play_session.h"
+#include "level/headless/play_session.h"
 #include "level/shape_factory.h"
 
 #include "gameplay/field_metrics.h"

@@ -2,7 +2,7 @@
 
 #include "level_fixture.h"
 
-#include "level/play_session.h"
+#include "level/headless/play_session.h"
 #include "level/water.h"
 
 namespace level_test {
@@ -109,6 +109,40 @@ TEST_F(LevelTest, ShakesJitterAroundTheShapeAndEnd) {
     EXPECT_LE(furthest, 3.0f + 1.0f); // amplitude 3, whole pixels
     Simulate(0.6f);
     EXPECT_FALSE(a->IsShaking());
+}
+
+// Rising water belongs to the level that runs: the loader's description,
+// and a second level made from it, start from the file's height.
+TEST_F(LevelTest, TwoLevelsFromOneLoaderEachStartWithTheFilesWater) {
+    LevelLoader loader(LevelXml(Properties({{"waterLevelRaise", "60"}, {"waterUpTransitionTime", "10"}}),
+                                WaterAt(200)),
+                       kLevelName, metrics);
+    auto make = [&] {
+        LevelSetup setup;
+        setup.metrics = metrics;
+        setup.services = services.Services(PictureMode::Optional);
+        setup.services.random = &random;
+        setup.services.animations = &animations;
+        setup.world = Walls();
+        return CreateLevel(loader, setup);
+    };
+    kesto::lib3d::node::RootNode firstRoot, secondRoot;
+    std::unique_ptr<Level> first = make();
+    first->Attach(firstRoot);
+    const float base = *loader.Description().parameters.waterLevel;
+    EXPECT_GT(base, 0.0f);
+    for (int frame = 0; frame < 300; ++frame)
+        first->Update(1.0f / 60.0f);
+    EXPECT_NEAR(first->GetWater().Level(), base + 30.0f, 0.01f); // 60 over 10 s, for 5 s
+    EXPECT_FLOAT_EQ(*loader.Description().parameters.waterLevel, base);
+    EXPECT_FLOAT_EQ(*loader.Description().decorations->waterLevel, base);
+
+    std::unique_ptr<Level> second = make();
+    second->Attach(secondRoot);
+    EXPECT_FLOAT_EQ(second->GetWater().Level(), base);
+    EXPECT_FLOAT_EQ(second->GetWater().Base(), base);
+    second.reset();
+    first.reset();
 }
 
 TEST(Water, RisesOrCyclesFromItsBase) {

@@ -115,19 +115,13 @@ public:
     void TakeManaPoints(int amount) override;
     void ShowProfileHint(std::string_view hint) override;
     kesto::Vector2f RenderSize() const override { return renderSize; }
-    kesto::Vector2f PointerAxes() const override { return axes; }
     void OnLevelEndReport(Level& level, int score, bool won) override;
-
-    // Points the mouse at a field position, the inverse of the level's
-    // pointer formula for this render size.
-    void PointAt(kesto::Vector2f field, float effectiveOffsetX = 0.0f);
 
     bool endlessMana = false;
     int manaPoints = 0;        // the wallet
     std::map<std::string, int, std::less<>> hintCounters; // the profile's, by hint
     bool withTutorial = false; // make a tutorial for every level
     kesto::Vector2f renderSize{960, 640};
-    kesto::Vector2f axes{0, 0};
     RecordingHud* hud = nullptr;           // the last HUD made (owned by the level)
     RecordingTutorial* tutorial = nullptr; // the last tutorial made (owned by the level)
     int endReports = 0;

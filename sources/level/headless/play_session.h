@@ -5,7 +5,7 @@
 // give the same lines byte for byte.
 
 #include "level/level.h"
-#include "level/recording_services.h"
+#include "level/headless/recording_services.h"
 
 #include "meta/level_manager.h"
 
@@ -29,9 +29,11 @@ struct PlannedClick {
 
 // A simple player that clicks by itself every so often: the largest group
 // on the field, or the smallest one that can be clicked and holds no
-// monster (ties: the first in creation order).
-enum class PlayStrategy { None, Largest, Smallest };
+// monster, or (Monsters) the largest group that holds a monster and, when
+// none does, the largest group (ties: the first in creation order).
+enum class PlayStrategy { None, Largest, Smallest, Monsters };
 std::optional<PlayStrategy> PlayStrategyFromName(std::string_view name);
+std::string_view PlayStrategyName(PlayStrategy strategy); // "none" for None
 
 struct PlayOptions {
     std::uint32_t seed = 1;
@@ -41,6 +43,7 @@ struct PlayOptions {
     PlayStrategy strategy = PlayStrategy::None;
     double every = 1.0; // seconds between the strategy's clicks, the first after one period
     LevelMode mode = LevelMode::Standard; // the series the level is looked up in
+    bool stopAtEnd = false; // end the run at the first step after the level ended
 };
 
 // What one click did, as the player sees it.
@@ -55,6 +58,9 @@ struct ClickReport {
     int lightnings = 0;
     int fish = 0;            // fish that came with the click
 };
+
+// text as a JSON string, quoted and escaped.
+std::string JsonString(std::string_view text);
 
 // Parses "T:X,Y" (numbers in the C locale's notation); nothing when the
 // text is not of that form.

@@ -1,4 +1,4 @@
-#include "level/recording_services.h"
+#include "level/headless/recording_services.h"
 
 #include "level/click_statistics.h"
 #include "level/level_end.h"
@@ -155,9 +155,4 @@ void RecordingHost::ShowProfileHint(std::string_view hint) {
 void RecordingHost::OnLevelEndReport(Level&, int score, bool won) {
     ++endReports;
     log_.Add(std::string("host end ") + (won ? "won " : "lost ") + std::to_string(score));
-}
-
-void RecordingHost::PointAt(kesto::Vector2f field, float effectiveOffsetX) {
-    axes = {(field.x + effectiveOffsetX) / (renderSize.x * 0.5f) - 1.0f,
-            1.0f - field.y / (renderSize.y * 0.5f)};
 }

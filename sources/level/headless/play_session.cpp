@@ -1,8 +1,9 @@
-#include "level/play_session.h"
+#include "level/headless/play_session.h"
 
 #include "level/link_graph.h"
 #include "level/shape.h"
 
+#include "kesto/enum_table.h"
 #include "physics/world.h"
 
 #include <algorithm>
@@ -21,23 +22,6 @@ std::string Number(double value) {
     char buffer[40];
     std::snprintf(buffer, sizeof buffer, "%.9g", value);
     return buffer;
-}
-
-std::string Quoted(std::string_view text) {
-    std::string out = "\"";
-    for (unsigned char c : text) {
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += static_cast<char>(c);
-        } else if (c < 0x20) {
-            char buffer[8];
-            std::snprintf(buffer, sizeof buffer, "\\u%04x", c);
-            out += buffer;
-        } else {
-            out += static_cast<char>(c);
-        }
-    }
-    return out + "\"";
 }
 
 const char* Bool(bool value) { return value ? "true" : "false"; }
@@ -60,12 +44,40 @@ private:
 
 } // namespace
 
-std::optional<PlayStrategy> PlayStrategyFromName(std::string_view name) {
-    if (name == "largest")
-        return PlayStrategy::Largest;
-    if (name == "smallest")
-        return PlayStrategy::Smallest;
-    return std::nullopt;
+std::string JsonString(std::string_view text) {
+    std::string out = "\"";
+    for (unsigned char c : text) {
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += static_cast<char>(c);
+        } else if (c < 0x20) {
+            char buffer[8];
+            std::snprintf(buffer, sizeof buffer, "\\u%04x", c);
+            out += buffer;
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return out + "\"";
+}
+
+namespace {
+
+// "none" names no player: the command line cannot ask for it.
+constexpr kesto::EnumWord<PlayStrategy> kStrategyWords[]{
+    {"largest", PlayStrategy::Largest},
+    {"smallest", PlayStrategy::Smallest},
+    {"monsters", PlayStrategy::Monsters},
+};
+constexpr kesto::EnumTable<PlayStrategy> kStrategies{"strategy", kStrategyWords};
+
+} // namespace
+
+std::optional<PlayStrategy> PlayStrategyFromName(std::string_view name) { return kStrategies.find(name); }
+
+std::string_view PlayStrategyName(PlayStrategy strategy) {
+    std::string_view name = kStrategies.write(strategy);
+    return name.empty() ? "none" : name;
 }
 
 std::optional<PlannedClick> ParsePlannedClick(std::string_view text) {
@@ -210,12 +222,12 @@ std::string PlaySession::ClickLine(double time, const ClickOutcome& outcome, boo
         line += "null";
     } else {
         line += "{\"kind\":" + std::to_string(outcome.kind) + ",\"colour\":" +
-                (outcome.colour >= 0 ? Quoted(ColourWord(outcome.colour)) : std::string("null")) +
-                ",\"name\":" + (outcome.name.empty() ? std::string("null") : Quoted(outcome.name.str())) +
+                (outcome.colour >= 0 ? JsonString(ColourWord(outcome.colour)) : std::string("null")) +
+                ",\"name\":" + (outcome.name.empty() ? std::string("null") : JsonString(outcome.name.str())) +
                 "}";
     }
     line += ",\"group\":" + std::to_string(outcome.groupSize) + ",\"result\":" +
-            Quoted(enabled ? ClickResultName(outcome.result) : "inputDisabled");
+            JsonString(enabled ? ClickResultName(outcome.result) : "inputDisabled");
     if (report)
         line += ",\"click\":" + ReportObject(*report);
     return line + "}";
@@ -242,12 +254,12 @@ std::string PlaySession::FinalLine(double time) const {
             ",\"ended\":" + Bool(level_->IsEnded()) + ",\"won\":" + Bool(level_->IsWon()) +
             ",\"lost\":" + Bool(level_->IsLost());
     const LevelEndResult& end = level_->EndResult();
-    line += ",\"reason\":" + Quoted(LevelEndReasonName(end.reason)) +
+    line += ",\"reason\":" + JsonString(LevelEndReasonName(end.reason)) +
             ",\"endReported\":" + Bool(end.reported) + ",\"endBonus\":" + std::to_string(end.endBonus) +
             ",\"bestCombo\":" + std::to_string(level_->Clicks().bestCombo) + ",\"catalogue\":";
     if (catalogueEntry_) {
         line += "{\"number\":" + std::to_string(catalogueEntry_->number) + ",\"mode\":" +
-                Quoted(GameModeName(catalogueEntry_->mode)) + ",\"recorded\":" + Bool(end.recorded) +
+                JsonString(GameModeName(catalogueEntry_->mode)) + ",\"recorded\":" + Bool(end.recorded) +
                 ",\"bestScore\":" + std::to_string(catalogueEntry_->bestScore) + ",\"unlocked\":[";
         for (std::size_t i = 0; i < end.unlocked.size(); ++i)
             line += (i ? "," : "") + std::to_string(end.unlocked[i]);
@@ -263,6 +275,7 @@ Shape* PlaySession::ChooseTarget(PlayStrategy strategy) const {
     std::unordered_set<const Shape*> seen;
     Shape* best = nullptr;
     std::size_t bestSize = 0;
+    bool bestHoldsMonster = false;
     for (const auto& shape : level_->Shapes()) {
         if (shape->IsDead() || !shape->IsKind(0) || seen.contains(shape.get()))
             continue;
@@ -271,31 +284,33 @@ Shape* PlaySession::ChooseTarget(PlayStrategy strategy) const {
             seen.insert(member);
         if (static_cast<int>(group.size()) < minGroup)
             continue;
+        const bool holdsMonster =
+            std::any_of(group.begin(), group.end(), [](const Shape* s) { return s->Kind() == 1; });
         // Wasting mana means leaving the monsters alone.
-        if (strategy == PlayStrategy::Smallest &&
-            std::any_of(group.begin(), group.end(), [](const Shape* s) { return s->Kind() == 1; }))
+        if (strategy == PlayStrategy::Smallest && holdsMonster)
             continue;
-        bool better = strategy == PlayStrategy::Largest ? group.size() > bestSize
-                                                         : !best || group.size() < bestSize;
+        bool better = false;
+        if (strategy == PlayStrategy::Smallest)
+            better = !best || group.size() < bestSize;
+        else if (strategy == PlayStrategy::Monsters && holdsMonster != bestHoldsMonster)
+            better = holdsMonster;
+        else
+            better = group.size() > bestSize;
         if (better) {
             best = shape.get();
             bestSize = group.size();
+            bestHoldsMonster = holdsMonster;
         }
     }
     return best;
 }
 
 void PlaySession::Click(double now, kesto::Vector2f at, const std::function<void(const std::string&)>& out) {
-    services_.host.PointAt(at, level_->EffectiveOffsetX());
     const bool enabled = level_->IsInputEnabled();
     ClickOutcome outcome;
     const Before before = Snapshot();
     if (enabled) {
-        kesto::input::InputEvent event;
-        event.device = "Mouse";
-        event.kind = kesto::input::kReleased;
-        event.control = "Left Button";
-        level_->OnInput(event);
+        level_->Click(at);
         outcome = level_->LastClick();
     } else {
         outcome.position = at;
@@ -328,7 +343,10 @@ void PlaySession::Run(const std::function<void(const std::string&)>& out) {
                 Click(now, target->Position(), out);
         }
     };
-    for (long k = 0; k < frames; ++k) {
+    long k = 0;
+    for (; k < frames; ++k) {
+        if (options_.stopAtEnd && level_->IsEnded())
+            break;
         const double now = static_cast<double>(k) * dt;
         deliver(now);
         level_->Update(static_cast<float>(dt));
@@ -337,7 +355,8 @@ void PlaySession::Run(const std::function<void(const std::string&)>& out) {
             pending_.reset();
         }
     }
-    const double end = static_cast<double>(frames) * dt;
-    deliver(end);
+    const double end = static_cast<double>(k) * dt;
+    if (!(options_.stopAtEnd && level_->IsEnded()))
+        deliver(end);
     out(FinalLine(end));
 }
