@@ -43,8 +43,7 @@ TextBitmap render_text(const TrueType& font, std::u16string_view text,
         bitmap.texture =
             text_texture_layout(m.width, m.height, m.firstBaseline, font.font()->Size());
         const int tw = bitmap.texture.texture_width, th = bitmap.texture.texture_height;
-        if (tw > pictureformat::max_side || th > pictureformat::max_side ||
-            std::int64_t(tw) * th > pictureformat::max_pixels)
+        if (std::int64_t(tw) * th > pictureformat::max_pixels)
             throw GluckBadResource(place, "text too large for a texture", font.name().str());
         bitmap.pixels.assign(static_cast<std::size_t>(tw) * static_cast<std::size_t>(th) * 4, 0);
         laid.Draw({bitmap.pixels.data(), 0, tw * 4, tw, th}, 0, bitmap.texture.padding);
