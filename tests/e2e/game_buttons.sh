@@ -52,7 +52,7 @@ done
 [ "$(grep -c 'screen "MainMenu"' "$log")" -gt "$lines_before" ] || fail "the store's back button did not pop" "$log"
 
 # Rest on "Credits" (column 372, row 584) and close: the frame written then
-# shows its hover face, and "Scores" beside it its normal face.
+# shows its hover face, and "Share" beside it its normal face.
 xdotool mousemove --window "$W" 440 600
 sleep 2
 "$E2E_CLOSE_WINDOW" "$W" || fail "could not send the close request"
