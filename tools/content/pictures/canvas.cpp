@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <fstream>
 #include <iterator>
+#include <numbers>
 #include <sstream>
 #include <stdexcept>
 #include <system_error>
@@ -39,12 +40,14 @@ std::string png_bytes(const Canvas& canvas, const std::string& relative) {
     cairo_status_t status =
         cairo_surface_write_to_png_stream(canvas.surface(), append_bytes, &bytes);
     if (status != CAIRO_STATUS_SUCCESS)
-        throw std::runtime_error("\"" + relative + "\": cannot encode the PNG: " +
-                                 cairo_status_to_string(status));
+        throw std::runtime_error("\"" + relative +
+                                 "\": cannot encode the PNG: " + cairo_status_to_string(status));
     return bytes;
 }
 
-bool is_power_of_two(int n) { return n > 0 && (n & (n - 1)) == 0; }
+bool is_power_of_two(int n) {
+    return n > 0 && (n & (n - 1)) == 0;
+}
 
 } // namespace
 
@@ -82,8 +85,8 @@ void Output::write(const std::string& relative, const std::string& bytes) {
     fs::rename(temp, path, ec);
     if (ec) {
         fs::remove(temp, ec);
-        throw std::runtime_error("\"" + path.string() + "\": cannot write the file: " +
-                                 ec.message());
+        throw std::runtime_error("\"" + path.string() +
+                                 "\": cannot write the file: " + ec.message());
     }
 }
 
@@ -118,8 +121,8 @@ void Output::atlas(std::string_view name, int page_width, int page_height,
         cairo_translate(cr, x, y);
         frame.draw(cr, frame.width, frame.height);
         cairo_restore(cr);
-        doc << "  <Frame Name=\"" << frame.name << "\" X=\"" << x << "\" Y=\"" << y
-            << "\" Width=\"" << frame.width << "\" Height=\"" << frame.height << "\"/>\n";
+        doc << "  <Frame Name=\"" << frame.name << "\" X=\"" << x << "\" Y=\"" << y << "\" Width=\""
+            << frame.width << "\" Height=\"" << frame.height << "\"/>\n";
         x += frame.width + gap;
         row_height = std::max(row_height, frame.height);
     }
@@ -153,6 +156,27 @@ void set_colour(cairo_t* cr, Rgb c, double alpha) {
 
 void add_stop(cairo_pattern_t* p, double offset, Rgb c, double alpha) {
     cairo_pattern_add_color_stop_rgba(p, offset, c.r, c.g, c.b, alpha);
+}
+
+namespace {
+constexpr double pi = std::numbers::pi;
+}
+
+void rounded_rect(cairo_t* cr, double x, double y, double w, double h, double r) {
+    cairo_new_sub_path(cr);
+    cairo_arc(cr, x + w - r, y + r, r, -pi / 2, 0);
+    cairo_arc(cr, x + w - r, y + h - r, r, 0, pi / 2);
+    cairo_arc(cr, x + r, y + h - r, r, pi / 2, pi);
+    cairo_arc(cr, x + r, y + r, r, pi, 1.5 * pi);
+    cairo_close_path(cr);
+}
+
+void pill(cairo_t* cr, double x, double y, double w, double h) {
+    const double r = h / 2;
+    cairo_new_sub_path(cr);
+    cairo_arc(cr, x + w - r, y + r, r, -pi / 2, pi / 2);
+    cairo_arc(cr, x + r, y + r, r, pi / 2, 1.5 * pi);
+    cairo_close_path(cr);
 }
 
 } // namespace tarbell::content

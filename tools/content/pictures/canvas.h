@@ -8,7 +8,6 @@
 // not changed are left alone, so the build's later steps see no change.
 
 #include <cairo.h>
-
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -92,6 +91,11 @@ Rgb mix(Rgb a, Rgb b, double t);
 Rgb hex(std::uint32_t rrggbb);
 void set_colour(cairo_t* cr, Rgb c, double alpha = 1.0);
 void add_stop(cairo_pattern_t* p, double offset, Rgb c, double alpha = 1.0);
+
+// Paths (a new sub-path each, closed): a box with corners of radius r, and a
+// pill whose ends are half circles of the box's height.
+void rounded_rect(cairo_t* cr, double x, double y, double w, double h, double r);
+void pill(cairo_t* cr, double x, double y, double w, double h);
 
 // The drawing groups; each adds its pictures and atlases to the output.
 void draw_shapes(Output& out);

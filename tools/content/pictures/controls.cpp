@@ -28,23 +28,6 @@ const Rgb ink = hex(0x23325c);
 enum class Look { normal, hover, pressed, disabled };
 const char* const look_names[] = {"_normal", "_hover", "_pressed", "_disabled"};
 
-void pill(cairo_t* cr, double x, double y, double w, double h) {
-    const double r = h / 2;
-    cairo_new_sub_path(cr);
-    cairo_arc(cr, x + w - r, y + r, r, -pi / 2, pi / 2);
-    cairo_arc(cr, x + r, y + r, r, pi / 2, 1.5 * pi);
-    cairo_close_path(cr);
-}
-
-void rounded_box(cairo_t* cr, double x, double y, double w, double h, double r) {
-    cairo_new_sub_path(cr);
-    cairo_arc(cr, x + w - r, y + r, r, -pi / 2, 0);
-    cairo_arc(cr, x + w - r, y + h - r, r, 0, pi / 2);
-    cairo_arc(cr, x + r, y + h - r, r, pi / 2, pi);
-    cairo_arc(cr, x + r, y + r, r, pi, 1.5 * pi);
-    cairo_close_path(cr);
-}
-
 // The face colours of a button in each look: top and bottom of its gradient.
 struct Face {
     Rgb top, bottom;
@@ -133,7 +116,7 @@ std::vector<FrameSpec> frames() {
     for (bool on : {false, true}) {
         list.push_back(
             {on ? "checkbox_on" : "checkbox_off", 56, 56, [on](cairo_t* cr, double w, double h) {
-                 rounded_box(cr, 5, 5, w - 10, h - 10, 10);
+                 rounded_rect(cr, 5, 5, w - 10, h - 10, 10);
                  set_colour(cr, hex(0xfffaf0));
                  cairo_fill_preserve(cr);
                  cairo_set_line_width(cr, 4);
@@ -255,10 +238,10 @@ std::vector<FrameSpec> frames() {
 void panel(Output& out) {
     Canvas c(640, 480);
     cairo_t* cr = c.cr();
-    rounded_box(cr, 10, 16, 620, 456, 36);
+    rounded_rect(cr, 10, 16, 620, 456, 36);
     set_colour(cr, ink, 0.3);
     cairo_fill(cr);
-    rounded_box(cr, 8, 8, 620, 456, 36);
+    rounded_rect(cr, 8, 8, 620, 456, 36);
     cairo_pattern_t* p = cairo_pattern_create_linear(0, 8, 0, 464);
     add_stop(p, 0, hex(0xfffdf5));
     add_stop(p, 1, hex(0xfff0cf));
@@ -268,7 +251,7 @@ void panel(Output& out) {
     cairo_set_line_width(cr, 6);
     set_colour(cr, hex(0xf08c1a));
     cairo_stroke(cr);
-    rounded_box(cr, 22, 22, 592, 428, 26);
+    rounded_rect(cr, 22, 22, 592, 428, 26);
     cairo_set_line_width(cr, 2);
     set_colour(cr, hex(0xf5c77a));
     cairo_stroke(cr);
@@ -293,7 +276,7 @@ void banner(Output& out) {
         set_colour(cr, ink);
         cairo_stroke(cr);
     }
-    rounded_box(cr, 60, 12, 440, 76, 14);
+    rounded_rect(cr, 60, 12, 440, 76, 14);
     cairo_pattern_t* p = cairo_pattern_create_linear(0, 12, 0, 88);
     add_stop(p, 0, hex(0xff7d5e));
     add_stop(p, 1, hex(0xe8432b));
@@ -303,7 +286,7 @@ void banner(Output& out) {
     cairo_set_line_width(cr, 4);
     set_colour(cr, ink);
     cairo_stroke(cr);
-    rounded_box(cr, 70, 18, 420, 26, 10);
+    rounded_rect(cr, 70, 18, 420, 26, 10);
     set_colour(cr, hex(0xffffff), 0.3);
     cairo_fill(cr);
     out.picture("controls/banner", c);

@@ -24,15 +24,6 @@ constexpr int box = 2 * corner + middle; // the whole box the pieces come from
 const Rgb paper = hex(0xfff8e7), border = hex(0xf08c1a), border_dark = hex(0x9a4f00);
 constexpr double fade_alpha = 0.6;
 
-void rounded_rect(cairo_t* cr, double x, double y, double w, double h, double r) {
-    cairo_new_sub_path(cr);
-    cairo_arc(cr, x + w - r, y + r, r, -pi / 2, 0);
-    cairo_arc(cr, x + w - r, y + h - r, r, 0, pi / 2);
-    cairo_arc(cr, x + r, y + h - r, r, pi / 2, pi);
-    cairo_arc(cr, x + r, y + r, r, pi, 1.5 * pi);
-    cairo_close_path(cr);
-}
-
 void whole_box(cairo_t* cr) {
     rounded_rect(cr, 2.5, 2.5, box - 5, box - 5, 18);
     set_colour(cr, paper);

@@ -189,15 +189,6 @@ void bubble(Output& out) {
     out.picture("shapes/bubble", c);
 }
 
-void rounded_rect(cairo_t* cr, double x, double y, double w, double h, double r) {
-    cairo_new_sub_path(cr);
-    cairo_arc(cr, x + w - r, y + r, r, -pi / 2, 0);
-    cairo_arc(cr, x + w - r, y + h - r, r, 0, pi / 2);
-    cairo_arc(cr, x + r, y + h - r, r, pi / 2, pi);
-    cairo_arc(cr, x + r, y + r, r, pi, 1.5 * pi);
-    cairo_close_path(cr);
-}
-
 void ice_cube(Output& out) {
     Canvas c(128, 128);
     cairo_t* cr = c.cr();

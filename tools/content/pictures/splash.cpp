@@ -159,19 +159,10 @@ void ball(cairo_t* cr, double x, double y, double r, Rgb colour) {
     cairo_stroke(cr);
 }
 
-void rounded_box(cairo_t* cr, double x, double y, double w, double h, double r) {
-    cairo_new_sub_path(cr);
-    cairo_arc(cr, x + w - r, y + r, r, -pi / 2, 0);
-    cairo_arc(cr, x + w - r, y + h - r, r, 0, pi / 2);
-    cairo_arc(cr, x + r, y + h - r, r, pi / 2, pi);
-    cairo_arc(cr, x + r, y + r, r, pi, 1.5 * pi);
-    cairo_close_path(cr);
-}
-
 void engine_logo(Output& out) {
     Canvas c(512, 256);
     cairo_t* cr = c.cr();
-    rounded_box(cr, 36, 48, 440, 160, 80);
+    rounded_rect(cr, 36, 48, 440, 160, 80);
     cairo_pattern_t* p = cairo_pattern_create_linear(0, 48, 0, 208);
     add_stop(p, 0, hex(0xffffff));
     add_stop(p, 1, hex(0xe4f1ff));
