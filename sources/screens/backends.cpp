@@ -1,6 +1,7 @@
 #include "backends.h"
 
 #include "exit_buttons_screen.h"
+#include "game_screen.h"
 #include "game/plain_screen.h"
 #include "loading_screen.h"
 #include "splash_screen.h"
@@ -12,6 +13,10 @@ game::ScreenBackendCreator BackendCreator(std::string_view name) {
         return [] { return std::make_unique<SplashScreen>(); };
     if (name == "LoadingScreen")
         return [] { return std::make_unique<LoadingScreen>(); };
+    if (name == "GameScreen")
+        return [] { return std::make_unique<GameScreen>(); };
+    if (name == "LevelSelectScreen")
+        return [] { return std::make_unique<ExitButtonsPlainScreen>(); };
     if (name == "MainMenuScreen")
         return [] { return std::make_unique<ExitButtonsScreen>(); };
     return game::PlainScreenBackend::Creator();

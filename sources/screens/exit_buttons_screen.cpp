@@ -9,8 +9,9 @@
 
 namespace tarbell::screens {
 
-void ExitButtonsScreen::OnInitialized() {
-    for (const auto& control : GetScreen().GetControls()) {
+int BindExitButtons(game::ScreenBackend& backend) {
+    int bound = 0;
+    for (const auto& control : backend.GetScreen().GetControls()) {
         auto* button = control->As<game::controls::Button>();
         if (!button)
             continue;
@@ -19,16 +20,24 @@ void ExitButtonsScreen::OnInitialized() {
         const std::string push = properties.Get("ExitPush");
         if (exit.empty() && push.empty())
             continue;
-        ++bound_;
-        button->OnClickListeners().Add([this, exit, push](game::controls::Point) {
-            GetHost().GetApplicationService().NotifyButtonHandled();
-            game::ScreenManager& manager = GetHost().GetScreenManager();
+        ++bound;
+        button->OnClickListeners().Add([&backend, exit, push](game::controls::Point) {
+            backend.GetHost().GetApplicationService().NotifyButtonHandled();
+            game::ScreenManager& manager = backend.GetHost().GetScreenManager();
             if (!push.empty())
                 manager.ExitPush(push);
             else
                 manager.Exit(exit);
         });
     }
+    return bound;
+}
+
+void ExitButtonsScreen::OnInitialized() { bound_ = BindExitButtons(*this); }
+
+void ExitButtonsPlainScreen::OnInitialized() {
+    PlainScreenBackend::OnInitialized();
+    bound_ = BindExitButtons(*this);
 }
 
 } // namespace tarbell::screens

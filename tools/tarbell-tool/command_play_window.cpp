@@ -7,6 +7,7 @@
 
 #include "commands.h"
 
+#include "level/background_scenery.h"
 #include "level/field_pointer.h"
 #include "level/level.h"
 #include "level/headless/recording_services.h"
@@ -23,7 +24,6 @@
 #include "kesto/lib3d/hard/opengl/gl_hardware.h"
 #include "kesto/lib3d/node/node.h"
 #include "kesto/lib3d/scene/camera.h"
-#include "kesto/lib3d/scene/image.h"
 #include "kesto/lib3d/scene/node_types.h"
 #include "kesto/platform/sdl/sdl_platform.h"
 #include "kesto/resource/filesystem_string.h"
@@ -47,8 +47,6 @@ using namespace kesto;
 constexpr const char* kUsage =
     "FILE [--root DIR] [--seed N] [--size WxH] [--frames N] [--screenshot OUT.png]";
 constexpr const char* kCameraFile = "data/default.camera";
-// Behind the shapes (10), their links (11) and the fish (20).
-constexpr float kBackgroundDepth = 50.0f;
 
 struct PlayWindowArgs {
     std::string file;
@@ -124,33 +122,6 @@ public:
 
 private:
     WindowCreator& window_;
-};
-
-// The background picture of the level's type, placed as the game places it.
-class BackgroundScenery : public LevelScenery {
-public:
-    BackgroundScenery(const FieldMetrics& metrics, BackgroundType background_type)
-        : metrics_(metrics), type_(background_type) {}
-
-    void Attach(lib3d::node::Node& scene_root) override {
-        const char* name = type_ == BackgroundType::Night        ? "main_bg_night"
-                           : type_ == BackgroundType::Underwater ? "main_bg_underwater"
-                                                                      : "main_bg";
-        auto* image = new lib3d::node::Image(Atom("Background"), &scene_root);
-        image->set_src(FilesystemString(std::string("data/decorations/") + name));
-        if (type_ == BackgroundType::Night)
-            image->set_color({0.2f, 0.2f, 0.4f});
-        image->set_position({480.0f * metrics_.scale, metrics_.extraHeight * 0.5f + 320.0f * metrics_.scale,
-                             kBackgroundDepth});
-        const float k = metrics_.backgroundCoefficient;
-        image->set_scale({k, k, 1.0f});
-    }
-
-    void Update(float) override {}
-
-private:
-    FieldMetrics metrics_;
-    BackgroundType type_;
 };
 
 // The host handing the level the background above.
