@@ -1,6 +1,6 @@
 #!/bin/bash
 # A level is played in the game: "Play" on the menu leads to the level
-# select, its "Play level 1" to the game screen, where the shapes fall and
+# select, its "Level 1" button to the game screen, where the shapes fall and
 # clicks land on the field. The frame written when the window is closed
 # shows the level being played; Esc would have left it, so the close comes
 # while it still runs.
@@ -22,7 +22,7 @@ click() {
     wait_log "$log" "$3" || fail "no \"$3\" after a click at $1,$2" "$log"
 }
 
-# "Play" on the menu, then "Play level 1" (scene 0, 10: column 512, row 374).
+# "Play" on the menu, then "Level 1" (scene 0, 10: column 512, row 374).
 click 372 404 'screen "LevelSelect"'
 click 512 374 'screen "Game"'
 
