@@ -60,18 +60,26 @@ void ScreenManager::ExitClearingHistory(std::string_view exit_name, bool purge) 
     ExitImpl(exit_name, purge, true);
 }
 
-void ScreenManager::ExitImpl(std::string_view exit_name, bool purge, bool clear_history) {
+flow::EntryDefinition* ScreenManager::FollowExit(std::string_view exit_name) {
     if (!flow_)
-        return;
+        return nullptr;
     if (IsPopExit(exit_name)) {
         PostPop();
-        return;
+        return nullptr;
     }
     flow::EntryDefinition* next = flow_->TakeExit(entry_, exit_name);
     if (!next)
-        return;
+        return nullptr;
     SetEntry(next);
-    if (!next->GetScreenReference())
+    // An entry without a screen covers nothing: the current screen stays
+    // current and no history entry is left that a pop would return to
+    // without a screen.
+    return next->GetScreenReference() ? next : nullptr;
+}
+
+void ScreenManager::ExitImpl(std::string_view exit_name, bool purge, bool clear_history) {
+    flow::EntryDefinition* next = FollowExit(exit_name);
+    if (!next)
         return;
     host_.GetTimerService().Post([this, next, purge, clear_history] {
         // A later request in the same frame has moved on: its screen wins,
@@ -83,20 +91,8 @@ void ScreenManager::ExitImpl(std::string_view exit_name, bool purge, bool clear_
 }
 
 void ScreenManager::ExitPush(std::string_view exit_name) {
-    if (!flow_)
-        return;
-    if (IsPopExit(exit_name)) {
-        PostPop();
-        return;
-    }
-    flow::EntryDefinition* next = flow_->TakeExit(entry_, exit_name);
+    flow::EntryDefinition* next = FollowExit(exit_name);
     if (!next)
-        return;
-    SetEntry(next);
-    // An entry without a screen covers nothing: the current screen stays
-    // current and no history entry is left that a pop would return to
-    // without a screen.
-    if (!next->GetScreenReference())
         return;
     host_.GetTimerService().Post([this, next] {
         if (entry_ != next)

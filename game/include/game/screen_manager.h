@@ -67,6 +67,10 @@ public:
 
 private:
     void ExitImpl(std::string_view exit_name, bool purge, bool clear_history);
+    // Follows an exit in the flow: a pop exit posts the pop, any other makes
+    // its entry current. Returns that entry when it has a screen to build,
+    // else null (nothing more to do).
+    flow::EntryDefinition* FollowExit(std::string_view exit_name);
     bool IsPopExit(std::string_view exit_name) const;
     void PostPop();
     void Pop();

@@ -179,4 +179,13 @@ void pill(cairo_t* cr, double x, double y, double w, double h) {
     cairo_close_path(cr);
 }
 
+void fill_vertical_gradient(cairo_t* cr, double y0, double y1, Rgb top, Rgb bottom) {
+    cairo_pattern_t* p = cairo_pattern_create_linear(0, y0, 0, y1);
+    add_stop(p, 0, top);
+    add_stop(p, 1, bottom);
+    cairo_set_source(cr, p);
+    cairo_fill_preserve(cr);
+    cairo_pattern_destroy(p);
+}
+
 } // namespace tarbell::content

@@ -91,6 +91,9 @@ Rgb mix(Rgb a, Rgb b, double t);
 Rgb hex(std::uint32_t rrggbb);
 void set_colour(cairo_t* cr, Rgb c, double alpha = 1.0);
 void add_stop(cairo_pattern_t* p, double offset, Rgb c, double alpha = 1.0);
+// Fills the current path with a vertical gradient from top (at y0) to bottom
+// (at y1), keeping the path for an outline.
+void fill_vertical_gradient(cairo_t* cr, double y0, double y1, Rgb top, Rgb bottom);
 
 // Paths (a new sub-path each, closed): a box with corners of radius r, and a
 // pill whose ends are half circles of the box's height.

@@ -57,12 +57,7 @@ void button_body(cairo_t* cr, double w, double h, Look look, Rgb base,
     }
     const Face f = face(look, base);
     outline(cr, 4, 3 + sink, w - 8, h - 12);
-    cairo_pattern_t* p = cairo_pattern_create_linear(0, 3 + sink, 0, h - 9 + sink);
-    add_stop(p, 0, f.top);
-    add_stop(p, 1, f.bottom);
-    cairo_set_source(cr, p);
-    cairo_fill_preserve(cr);
-    cairo_pattern_destroy(p);
+    fill_vertical_gradient(cr, 3 + sink, h - 9 + sink, f.top, f.bottom);
     cairo_set_line_width(cr, 4);
     set_colour(cr, look == Look::disabled ? hex(0x7d8594) : ink);
     cairo_stroke(cr);
@@ -136,12 +131,7 @@ std::vector<FrameSpec> frames() {
     }
     list.push_back({"slider_track", 320, 28, [](cairo_t* cr, double w, double h) {
                         pill(cr, 3, 5, w - 6, h - 10);
-                        cairo_pattern_t* p = cairo_pattern_create_linear(0, 5, 0, h - 5);
-                        add_stop(p, 0, hex(0x9aa6bd));
-                        add_stop(p, 1, hex(0xdfe6f2));
-                        cairo_set_source(cr, p);
-                        cairo_fill_preserve(cr);
-                        cairo_pattern_destroy(p);
+                        fill_vertical_gradient(cr, 5, h - 5, hex(0x9aa6bd), hex(0xdfe6f2));
                         cairo_set_line_width(cr, 3);
                         set_colour(cr, ink);
                         cairo_stroke(cr);
@@ -242,12 +232,7 @@ void panel(Output& out) {
     set_colour(cr, ink, 0.3);
     cairo_fill(cr);
     rounded_rect(cr, 8, 8, 620, 456, 36);
-    cairo_pattern_t* p = cairo_pattern_create_linear(0, 8, 0, 464);
-    add_stop(p, 0, hex(0xfffdf5));
-    add_stop(p, 1, hex(0xfff0cf));
-    cairo_set_source(cr, p);
-    cairo_fill_preserve(cr);
-    cairo_pattern_destroy(p);
+    fill_vertical_gradient(cr, 8, 464, hex(0xfffdf5), hex(0xfff0cf));
     cairo_set_line_width(cr, 6);
     set_colour(cr, hex(0xf08c1a));
     cairo_stroke(cr);
@@ -277,12 +262,7 @@ void banner(Output& out) {
         cairo_stroke(cr);
     }
     rounded_rect(cr, 60, 12, 440, 76, 14);
-    cairo_pattern_t* p = cairo_pattern_create_linear(0, 12, 0, 88);
-    add_stop(p, 0, hex(0xff7d5e));
-    add_stop(p, 1, hex(0xe8432b));
-    cairo_set_source(cr, p);
-    cairo_fill_preserve(cr);
-    cairo_pattern_destroy(p);
+    fill_vertical_gradient(cr, 12, 88, hex(0xff7d5e), hex(0xe8432b));
     cairo_set_line_width(cr, 4);
     set_colour(cr, ink);
     cairo_stroke(cr);

@@ -163,12 +163,7 @@ void engine_logo(Output& out) {
     Canvas c(512, 256);
     cairo_t* cr = c.cr();
     rounded_rect(cr, 36, 48, 440, 160, 80);
-    cairo_pattern_t* p = cairo_pattern_create_linear(0, 48, 0, 208);
-    add_stop(p, 0, hex(0xffffff));
-    add_stop(p, 1, hex(0xe4f1ff));
-    cairo_set_source(cr, p);
-    cairo_fill_preserve(cr);
-    cairo_pattern_destroy(p);
+    fill_vertical_gradient(cr, 48, 208, hex(0xffffff), hex(0xe4f1ff));
     cairo_set_line_width(cr, 6);
     set_colour(cr, ink);
     cairo_stroke(cr);
@@ -263,12 +258,7 @@ void pointer(Output& out) {
     cairo_line_to(cr, 33, 25);
     cairo_close_path(cr);
     cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
-    cairo_pattern_t* p = cairo_pattern_create_linear(0, 3, 0, 44);
-    add_stop(p, 0, hex(0xfff3a0));
-    add_stop(p, 1, hex(0xffb21f));
-    cairo_set_source(cr, p);
-    cairo_fill_preserve(cr);
-    cairo_pattern_destroy(p);
+    fill_vertical_gradient(cr, 3, 44, hex(0xfff3a0), hex(0xffb21f));
     cairo_set_line_width(cr, 3);
     set_colour(cr, ink);
     cairo_stroke(cr);
