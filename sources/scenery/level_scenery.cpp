@@ -2,7 +2,7 @@
 
 #include "gameplay/gameplay_random.h"
 #include "kesto/lib3d/node/node.h"
-#include "kesto/lib3d/scene/image.h"
+#include "kesto/lib3d/scene/sprite.h"
 #include "kesto/resource/filesystem_string.h"
 #include "level/field_pointer.h"
 #include "level/water.h"
@@ -17,8 +17,8 @@ namespace tarbell {
 
 namespace {
 
-using kesto::lib3d::node::Image;
 using kesto::lib3d::node::Node;
+using kesto::lib3d::node::Sprite;
 
 constexpr kesto::Vector3f kNightTint{0.2f, 0.2f, 0.4f};
 constexpr int kCloudCount = 4;
@@ -51,11 +51,12 @@ float DecorationsScenery::VisibleTop() const {
     return setup_.displaySize.y;
 }
 
-Image* DecorationsScenery::NewImage(Node& root, const char* name, const std::string& picture) {
-    auto* image = new Image(kesto::Atom(name), &root);
+DecorationsScenery::Piece DecorationsScenery::NewPicture(Node& root, const char* name,
+                                                         const std::string& picture) {
+    auto* sprite = new Sprite(kesto::Atom(name), &root);
     if (PictureAvailable(picture, setup_.pictures))
-        image->set_src(kesto::FilesystemString(picture));
-    return image;
+        sprite->set_src(kesto::FilesystemString(picture));
+    return {sprite, picture};
 }
 
 void DecorationsScenery::Attach(Node& sceneRoot) {
@@ -87,8 +88,9 @@ void DecorationsScenery::AttachBackground(Node& root) {
                        : decorations_.backgroundType == BackgroundType::Underwater
                            ? "main_bg_underwater"
                            : "main_bg";
-    background_ = NewImage(root, "Background", std::string("data/decorations/") + name);
-    background_->set_color(tint_);
+    background_ = NewPicture(root, "Background", std::string("data/decorations/") + name);
+    Sprite& background = *background_.node;
+    background.set_color(tint_);
 
     // Centred over the field, drawn a little larger than the picture. A
     // display wider or taller than that (a wide window) still gets covered:
@@ -96,7 +98,7 @@ void DecorationsScenery::AttachBackground(Node& root) {
     float x = 480.0f * m.scale;
     const float y = m.extraHeight * 0.5f + 320.0f * m.scale;
     float k = m.backgroundCoefficient;
-    kesto::Vector2f size = background_->get_size();
+    kesto::Vector2f size = background.get_size();
     if (size.x <= 0 || size.y <= 0)
         size = {kBackgroundPictureSize, kBackgroundPictureSize};
     const float left = VisibleLeft() - kCoverMargin, right = VisibleRight() + kCoverMargin;
@@ -106,8 +108,8 @@ void DecorationsScenery::AttachBackground(Node& root) {
         k = std::max(k, (right - left) / size.x);
     }
     k = std::max({k, 2.0f * (y - bottom) / size.y, 2.0f * (top - y) / size.y});
-    background_->set_position({x, y, kBackgroundDepth});
-    background_->set_scale({k, k, 1.0f});
+    background.set_position({x, y, kBackgroundDepth});
+    background.set_scale({k, k, 1.0f});
 }
 
 void DecorationsScenery::AttachClouds(Node& root, bool withWater) {
@@ -120,7 +122,8 @@ void DecorationsScenery::AttachClouds(Node& root, bool withWater) {
         const float x = m.fieldWidth * random.DrawUniform();
         const float speed = (random.DrawUniform() * 25.0f + 25.0f) * m.scale;
         const float depth = random.DrawUniform() * 2.0f + 47.0f;
-        Image* cloud = NewImage(root, "Cloud", "data/decorations/cloud" + std::to_string(i));
+        Sprite* cloud =
+            NewPicture(root, "Cloud", "data/decorations/cloud" + std::to_string(i)).node;
         cloud->set_position({x, std::trunc(h * m.scale), depth});
         cloud->set_color(tint_);
         clouds_.push_back({cloud, speed});
@@ -146,12 +149,12 @@ void DecorationsScenery::AttachItems(Node& root) {
         case DecorationKind::Moon:
             break;
         }
-        Image* item = NewImage(root, "Decoration", picture->picture);
-        item->set_position({placement.x, placement.y, depth});
-        item->set_rotation({0.0f, 0.0f, placement.angle});
-        item->set_scale({placement.scaleX, placement.scaleY, 1.0f});
+        const Piece item = NewPicture(root, "Decoration", picture->picture);
+        item.node->set_position({placement.x, placement.y, depth});
+        item.node->set_rotation({0.0f, 0.0f, placement.angle});
+        item.node->set_scale({placement.scaleX, placement.scaleY, 1.0f});
         if (picture->tinted)
-            item->set_color(tint_);
+            item.node->set_color(tint_);
         items_.push_back(item);
     }
 }

@@ -27,8 +27,8 @@
 class GameplayRandom;
 
 namespace kesto::lib3d::node {
-class Image;
 class Node;
+class Sprite;
 } // namespace kesto::lib3d::node
 
 namespace tarbell {
@@ -66,14 +66,19 @@ public:
     void Update(float dt) override;
 
     // What Attach built, for hosts and tests.
-    kesto::lib3d::node::Image* Background() const { return background_; }
+    kesto::lib3d::node::Sprite* Background() const { return background_.node; }
+    const std::string& BackgroundPicture() const { return background_.picture; }
     struct Cloud {
-        kesto::lib3d::node::Image* node;
+        kesto::lib3d::node::Sprite* node;
         float speed; // field units per second, to the left
+    };
+    struct Piece {
+        kesto::lib3d::node::Sprite* node;
+        std::string picture; // without extension
     };
     const std::vector<Cloud>& Clouds() const { return clouds_; }
     // Every decoration item shown, in file order.
-    const std::vector<kesto::lib3d::node::Image*>& Items() const { return items_; }
+    const std::vector<Piece>& Items() const { return items_; }
     WaterScene* WaterView() const { return water_.get(); }
     kesto::Vector3f Tint() const { return tint_; }
 
@@ -82,8 +87,9 @@ private:
     void AttachBackground(kesto::lib3d::node::Node& root);
     void AttachClouds(kesto::lib3d::node::Node& root, bool withWater);
     void AttachItems(kesto::lib3d::node::Node& root);
-    kesto::lib3d::node::Image* NewImage(kesto::lib3d::node::Node& root, const char* name,
-                                        const std::string& picture);
+    // A picture node under root. Sprites clamp their picture at its edges,
+    // so a scaled or turned picture shows no seam from its opposite edge.
+    Piece NewPicture(kesto::lib3d::node::Node& root, const char* name, const std::string& picture);
     // The visible part of the display in field units: left, right, top.
     float VisibleLeft() const;
     float VisibleRight() const;
@@ -93,9 +99,9 @@ private:
     std::shared_ptr<const float> waterLevel_;
     ScenerySetup setup_;
     kesto::Vector3f tint_{1, 1, 1};
-    kesto::lib3d::node::Image* background_ = nullptr;
+    Piece background_{nullptr, {}};
     std::vector<Cloud> clouds_;
-    std::vector<kesto::lib3d::node::Image*> items_;
+    std::vector<Piece> items_;
     std::unique_ptr<WaterScene> water_;
     float landDepth_ = kLandDepth;
     float skyDepth_ = kSkyDepth;

@@ -25,13 +25,20 @@ Node* LoadScene(Node& parent, const char* file) {
                                                     kesto::FilesystemString(file));
 }
 
-// The first picture node of a subtree, itself included.
-const kesto::lib3d::node::Image* FirstImage(const Node& node) {
-    if (auto* image = dynamic_cast<const kesto::lib3d::node::Image*>(&node))
+// The first picture node of a subtree, itself included, with its width in
+// its own units (0 while its picture is not read).
+const Node* FirstPicture(const Node& node, float& width) {
+    if (auto* sprite = dynamic_cast<const kesto::lib3d::node::Sprite*>(&node)) {
+        width = sprite->get_size().x;
+        return sprite;
+    }
+    if (auto* image = dynamic_cast<const kesto::lib3d::node::Image*>(&node)) {
+        width = image->get_size().x;
         return image;
+    }
     for (const auto& child : node.children())
-        if (const auto* image = FirstImage(*child))
-            return image;
+        if (const Node* picture = FirstPicture(*child, width))
+            return picture;
     return nullptr;
 }
 
@@ -61,12 +68,12 @@ std::unique_ptr<WaterScene> WaterScene::CreateUnderwater(Node& parent, float sca
 }
 
 float WaterScene::DrawnWidth(const Node& wave) {
-    const kesto::lib3d::node::Image* image = FirstImage(wave);
-    if (!image)
+    float width = 0.0f;
+    const Node* picture = FirstPicture(wave, width);
+    if (!picture)
         return 0.0f;
-    float width = image->get_size().x;
     // The picture's own scale and every scale between it and the strip.
-    for (const Node* n = image; n; n = n->get_parent()) {
+    for (const Node* n = picture; n; n = n->get_parent()) {
         width *= std::abs(n->get_scale().x);
         if (n == &wave)
             break;

@@ -4,8 +4,8 @@
 
 #include "gameplay/gameplay_random.h"
 #include "kesto/gluck.h"
-#include "kesto/lib3d/scene/image.h"
 #include "kesto/lib3d/scene/particles_emitter.h"
+#include "kesto/lib3d/scene/sprite.h"
 #include "level/water.h"
 #include "scenery/decoration_asset.h"
 #include "scenery/level_scenery.h"
@@ -20,8 +20,8 @@ namespace {
 
 using kesto::Atom;
 using kesto::Vector3f;
-using kesto::lib3d::node::Image;
 using kesto::lib3d::node::Node;
+using kesto::lib3d::node::Sprite;
 using tarbell::DecorationsScenery;
 
 DecorationPlacement Item(std::string asset, float x, float y) {
@@ -136,7 +136,7 @@ TEST_F(LevelSceneryTest, DayNightAndUnderwaterPickTheirPieces) {
             Build(c.type, c.water,
                   {Item("decorations/sky/Sun", 100, 500), Item("decorations/sky/Moon", 800, 500)});
         ASSERT_NE(s.Background(), nullptr);
-        EXPECT_EQ(s.Background()->get_src().str(), c.background);
+        EXPECT_EQ(s.BackgroundPicture(), c.background);
         EXPECT_EQ(s.Background()->get_color(), c.tint);
         EXPECT_EQ(s.Background()->get_position().z, 50.0f);
         EXPECT_EQ(s.Clouds().size(), c.clouds);
@@ -147,8 +147,8 @@ TEST_F(LevelSceneryTest, DayNightAndUnderwaterPickTheirPieces) {
             EXPECT_TRUE(dynamic_cast<kesto::lib3d::node::ParticlesEmitter*>(Find("Bubbles")));
         // The sun takes the tint, the moon never does.
         ASSERT_EQ(s.Items().size(), 2u);
-        EXPECT_EQ(s.Items()[0]->get_color(), c.tint);
-        EXPECT_EQ(s.Items()[1]->get_color(), (Vector3f{1, 1, 1}));
+        EXPECT_EQ(s.Items()[0].node->get_color(), c.tint);
+        EXPECT_EQ(s.Items()[1].node->get_color(), (Vector3f{1, 1, 1}));
     }
 }
 
@@ -166,11 +166,12 @@ TEST_F(LevelSceneryTest, DecorationsStackTowardsTheField) {
     ASSERT_EQ(s.Items().size(), 5u);
     const float depths[] = {39.99f, 29.8f, 29.6f, 39.98f, 49.5f};
     for (std::size_t i = 0; i < 5; ++i)
-        EXPECT_NEAR(s.Items()[i]->get_position().z, depths[i], 1e-4f) << i;
-    EXPECT_EQ(s.Items()[2]->get_src().str(), "data/decorations/tree2");
-    EXPECT_EQ(s.Items()[2]->get_position(), (Vector3f{300, 90, s.Items()[2]->get_position().z}));
-    EXPECT_EQ(s.Items()[2]->get_rotation(), (Vector3f{0, 0, -0.5f}));
-    EXPECT_EQ(s.Items()[2]->get_scale(), (Vector3f{-1, 1.5f, 1}));
+        EXPECT_NEAR(s.Items()[i].node->get_position().z, depths[i], 1e-4f) << i;
+    EXPECT_EQ(s.Items()[2].picture, "data/decorations/tree2");
+    EXPECT_EQ(s.Items()[2].node->get_position(),
+              (Vector3f{300, 90, s.Items()[2].node->get_position().z}));
+    EXPECT_EQ(s.Items()[2].node->get_rotation(), (Vector3f{0, 0, -0.5f}));
+    EXPECT_EQ(s.Items()[2].node->get_scale(), (Vector3f{-1, 1.5f, 1}));
 }
 
 TEST_F(LevelSceneryTest, TheWaterFollowsAChangingWaterLevel) {
@@ -271,7 +272,7 @@ TEST_F(LevelSceneryTest, TheBackgroundCoversAWideDisplay) {
         DecorationsScenery s(decorations_, nullptr,
                              {.metrics = metrics, .displaySize = c.display, .random = &random_});
         s.Attach(root_);
-        const Image& bg = *s.Background();
+        const Sprite& bg = *s.Background();
         const float half = 0.5f * 64 * bg.get_scale().x; // the test's pictures are 64 x 64
         EXPECT_LE(bg.get_position().x - half, 0.0f);
         EXPECT_GE(bg.get_position().x + half, c.display.x);
@@ -309,8 +310,8 @@ TEST_F(LevelSceneryTest, ABrokenDecorationDocumentNamesTheFileAndItem) {
     auto good = tarbell::LoadDecorationsScenery("data/decorations/good.xml", {.random = &random_});
     good->Attach(root_);
     ASSERT_EQ(good->Items().size(), 1u);
-    EXPECT_EQ(good->Items()[0]->get_position(), (Vector3f{800, 540, 49.5f}));
-    EXPECT_EQ(good->Background()->get_src().str(), "data/decorations/main_bg_night");
+    EXPECT_EQ(good->Items()[0].node->get_position(), (Vector3f{800, 540, 49.5f}));
+    EXPECT_EQ(good->BackgroundPicture(), "data/decorations/main_bg_night");
 
     struct Case {
         const char* file;
