@@ -21,6 +21,8 @@ using kesto::lib3d::node::Node;
 using kesto::lib3d::node::Sprite;
 
 constexpr kesto::Vector3f kNightTint{0.2f, 0.2f, 0.4f};
+// A little lighter than the decorations' tint, so the surface still reads.
+constexpr kesto::Vector3f kWaterNightTint{0.3f, 0.32f, 0.55f};
 constexpr int kCloudCount = 4;
 constexpr float kSkyStep = 0.01f;    // depth between two sky decorations
 constexpr float kLandStep = 0.2f;    // depth between two land decorations
@@ -80,6 +82,9 @@ void DecorationsScenery::AttachWater(Node& root) {
         if (!optional || PictureAvailable("data/decorations/water1", setup_.pictures))
             water_ = WaterScene::CreateSurface(root, waterLevel_, scale);
     }
+    // Bright water would glare in a dark night scene.
+    if (water_ && !(tint_ == kesto::Vector3f{1, 1, 1}))
+        water_->Tint(kWaterNightTint);
 }
 
 void DecorationsScenery::AttachBackground(Node& root) {

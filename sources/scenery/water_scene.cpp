@@ -95,6 +95,23 @@ void WaterScene::Place() {
     }
 }
 
+namespace {
+
+void TintPictures(Node& node, const kesto::Vector3f& colour) {
+    if (auto* sprite = dynamic_cast<kesto::lib3d::node::Sprite*>(&node))
+        sprite->set_color(colour);
+    else if (auto* image = dynamic_cast<kesto::lib3d::node::Image*>(&node))
+        image->set_color(colour);
+    for (const auto& child : node.children())
+        TintPictures(*child, colour);
+}
+
+} // namespace
+
+void WaterScene::Tint(const kesto::Vector3f& colour) {
+    TintPictures(*node_, colour);
+}
+
 void WaterScene::Update(float dt) {
     if (level_ && std::abs(node_->get_position().y - *level_) > kFollowTolerance)
         Place();

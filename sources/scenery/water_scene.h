@@ -43,6 +43,9 @@ public:
 
     // Follows the water level and scrolls the waves by dt seconds.
     void Update(float dt);
+    // Colours every picture of the scene (night darkens the water as it
+    // darkens the decorations).
+    void Tint(const kesto::Vector3f& colour);
 
     kesto::lib3d::node::Node& GetNode() const { return *node_; }
     // The wave strips found, in the order they scroll (slowest first).

@@ -143,6 +143,14 @@ TEST_F(LevelSceneryTest, DayNightAndUnderwaterPickTheirPieces) {
         Node* water = Find("WaterNode");
         EXPECT_EQ(water != nullptr, c.surface || c.underwater);
         EXPECT_EQ(Find("Water1") != nullptr, c.surface);
+        if (c.surface) {
+            // Night darkens the water too, a little less than the rest.
+            auto* strip = dynamic_cast<Sprite*>(Find("Water1")->child(0));
+            ASSERT_TRUE(strip);
+            const Vector3f water =
+                c.type == BackgroundType::Night ? Vector3f{0.3f, 0.32f, 0.55f} : Vector3f{1, 1, 1};
+            EXPECT_EQ(strip->get_color(), water);
+        }
         if (c.underwater)
             EXPECT_TRUE(dynamic_cast<kesto::lib3d::node::ParticlesEmitter*>(Find("Bubbles")));
         // The sun takes the tint, the moon never does.
