@@ -142,6 +142,9 @@ void Tutorial::Hide(Hint& hint) {
     Node* scene = hint.scene.get();
     if (scene && scene->is_visible())
         Fade(hint, kHideHintGroup, true);
+    else if (scene) // a fade-in that has not begun must not bring it up later
+        for (const char* group : {kShowHintGroup, kSwapHintGroup})
+            Animations().Stop(scene, group);
     if (clickable_ == &hint)
         clickable_ = nullptr;
     showing_ = false;
