@@ -3,6 +3,8 @@
 #include "level/click_statistics.h"
 #include "level/level.h"
 
+#include "kesto/resource/resource.h"
+
 #include <algorithm>
 
 namespace tarbell {
@@ -87,19 +89,18 @@ void LevelTutorialSlot::ShowProfileHint(std::string_view hint) {
     const bool manaDanger = hint == kManaDanger;
     if (manaDanger && current_ && current_->manaDanger && !current_->IsFinished())
         return;
-    if (!counters_ || counters_->HintCount(hint) > 0)
+    // A hint without its file leaves the level's own tutorial alone and is
+    // not counted as seen.
+    const kesto::FilesystemString file(TutorialFile(hint));
+    if (!counters_ || !kesto::resource::create_resource(file) || !counters_->TakeHint(hint))
         return;
-    // Loaded before the running tutorial is finished: a hint whose file is
-    // missing leaves the level's own tutorial alone and is not counted.
-    std::unique_ptr<Tutorial> loaded = Tutorial::Load(kesto::FilesystemString(TutorialFile(hint)),
-                                                      layer_, context_);
+    std::unique_ptr<Tutorial> loaded = Tutorial::Load(file, layer_, context_);
     if (!loaded)
         return;
     loaded->manaDanger = manaDanger;
     if (current_)
         current_->Finish();
     current_ = std::move(loaded);
-    counters_->CountHint(hint);
 }
 
 bool LevelTutorialSlot::ClickAt(kesto::Vector2f world) {

@@ -29,13 +29,14 @@ class Level;
 
 namespace tarbell {
 
-// How often a player has been shown each once-per-profile hint. The
-// profile keeps the counts; this is all the tutorial needs of it.
+// The profile's counts of the hints a player sees once. The profile keeps
+// them; this is all the tutorial needs of it.
 class ProfileHintCounters {
 public:
     virtual ~ProfileHintCounters() = default;
-    virtual int HintCount(std::string_view hint) const = 0;
-    virtual void CountHint(std::string_view hint) = 0;
+    // True when the hint is to be shown now (its count is 0 or less); the
+    // count then goes up.
+    virtual bool TakeHint(std::string_view hint) = 0;
 };
 
 // The file of a named tutorial: "data/tutorials/" + name + ".tutorial".
@@ -64,9 +65,8 @@ public:
     void OnHeldClick() override;
 
     // --- the host's calls ------------------------------------------------------
-    // "mana_danger" or "bomb": shown when the profile's count of it is 0 or
-    // less and its file exists; it then replaces the running tutorial and
-    // the count goes up.
+    // "mana_danger" or "bomb": when its file exists and the profile lets it
+    // show (TakeHint), it replaces the running tutorial.
     void ShowProfileHint(std::string_view hint);
     // A click at a point in world units; true when it hid the shown hint.
     bool ClickAt(kesto::Vector2f world);

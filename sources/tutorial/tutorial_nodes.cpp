@@ -25,8 +25,8 @@ constexpr const char* kFrameAtlas = "data/tutorials/frame.atlas";
 constexpr const char* kCirclePicture = "data/tutorials/circle";
 constexpr const char* kFadePicture = "data/tutorials/fade";
 // Depth of the pieces behind the content (larger is farther).
-constexpr float kPieceDepth = 2.0f;
-constexpr float kArrowDepth = 1.5f;
+constexpr float kPieceDepth = 0.3f;
+constexpr float kArrowDepth = 0.2f;
 
 // A child element that carries its data in one attribute "Value".
 class ValueElement : public kesto::xml::ObjectANSI {

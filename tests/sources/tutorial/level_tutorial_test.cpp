@@ -31,11 +31,17 @@ public:
         return made;
     }
     void ShowProfileHint(std::string_view hint) override { slot->ShowProfileHint(hint); }
-    int HintCount(std::string_view hint) const override {
+    bool TakeHint(std::string_view hint) override {
+        int& count = hintCounters[std::string(hint)];
+        if (count > 0)
+            return false;
+        ++count;
+        return true;
+    }
+    int HintCount(std::string_view hint) const {
         auto found = hintCounters.find(hint);
         return found == hintCounters.end() ? 0 : found->second;
     }
-    void CountHint(std::string_view hint) override { ++hintCounters[std::string(hint)]; }
 
     const Level* level = nullptr;
     tarbell::LevelTutorialSlot* slot = nullptr;
