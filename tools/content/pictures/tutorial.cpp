@@ -39,20 +39,24 @@ void hand_path(cairo_t* cr) {
 void pointer(Output& out) {
     Canvas c(96, 96);
     cairo_t* cr = c.cr();
+    // Where the glove's fingertip lands on the canvas (see the transform
+    // below: the tip is at (-12.5, -74) in the hand's units).
+    const double angle = -0.18, originX = 56, originY = 93;
+    const double tipX = originX - 12.5 * std::cos(angle) + 74 * std::sin(angle);
+    const double tipY = originY - 12.5 * std::sin(angle) - 74 * std::cos(angle);
     // The click: three strokes fanning out round the fingertip.
     cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
     cairo_set_line_width(cr, 4);
     set_colour(cr, spark);
-    const double tipX = 30, tipY = 14;
-    for (double angle : {-2.4, -1.75, -1.1}) {
-        cairo_move_to(cr, tipX + 13 * std::cos(angle), tipY + 13 * std::sin(angle));
-        cairo_line_to(cr, tipX + 22 * std::cos(angle), tipY + 22 * std::sin(angle));
+    for (double a : {-2.6, -1.75, -0.9}) {
+        cairo_move_to(cr, tipX + 11 * std::cos(a), tipY + 11 * std::sin(a));
+        cairo_line_to(cr, tipX + 19 * std::cos(a), tipY + 19 * std::sin(a));
     }
     cairo_stroke(cr);
 
     cairo_save(cr);
-    cairo_translate(cr, 50, 88);
-    cairo_rotate(cr, -0.18);
+    cairo_translate(cr, originX, originY);
+    cairo_rotate(cr, angle);
     // A soft shadow under the glove.
     cairo_save(cr);
     cairo_translate(cr, 3, 3);
@@ -60,14 +64,18 @@ void pointer(Output& out) {
     cairo_set_source_rgba(cr, 0.2, 0.1, 0.0, 0.25);
     cairo_fill(cr);
     cairo_restore(cr);
+    // Outline first, twice as wide, then the glove over it: the parts that
+    // overlap (finger, thumb, palm) read as one shape with one outer line.
     hand_path(cr);
-    fill_vertical_gradient(cr, -74, 0, glove, glove_shade);
-    cairo_set_line_width(cr, 3);
+    cairo_set_line_width(cr, 6);
     cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
     set_colour(cr, outline);
-    cairo_stroke(cr);
+    cairo_stroke_preserve(cr);
+    fill_vertical_gradient(cr, -74, 0, glove, glove_shade);
+    cairo_new_path(cr);
     // Creases of the folded fingers and the cuff.
     cairo_set_line_width(cr, 2);
+    set_colour(cr, outline);
     for (double x : {-3.0, 7.0}) {
         cairo_move_to(cr, x, -36);
         cairo_line_to(cr, x, -26);
