@@ -1,9 +1,8 @@
 #include "tutorial/level_tutorial.h"
 
+#include "kesto/resource/resource.h"
 #include "level/click_statistics.h"
 #include "level/level.h"
-
-#include "kesto/resource/resource.h"
 
 #include <algorithm>
 
@@ -50,7 +49,9 @@ void LevelTutorialSlot::Start(const std::string& file) {
         current_->OnLevelEvent(LevelEvent(level_, false));
 }
 
-bool LevelTutorialSlot::IsRunning() const { return current_ && !current_->IsFinished(); }
+bool LevelTutorialSlot::IsRunning() const {
+    return current_ && !current_->IsFinished();
+}
 
 bool LevelTutorialSlot::BlocksGameActions() const {
     return current_ && current_->BlocksGameActions();
@@ -111,7 +112,8 @@ std::unique_ptr<LevelTutorialSlot> CreateLevelTutorial(const std::string& file, 
                                                        kesto::lib3d::node::Node& interfaceLayer,
                                                        TutorialContext context,
                                                        ProfileHintCounters* counters) {
-    auto slot = std::make_unique<LevelTutorialSlot>(level, interfaceLayer, std::move(context), counters);
+    auto slot =
+        std::make_unique<LevelTutorialSlot>(level, interfaceLayer, std::move(context), counters);
     slot->Start(file);
     return slot;
 }

@@ -17,9 +17,8 @@
 // hint scenes live under the interface layer node, which must outlive the
 // level. Main thread only.
 
-#include "tutorial/tutorial.h"
-
 #include "level/level_services.h"
+#include "tutorial/tutorial.h"
 
 #include <memory>
 #include <string>

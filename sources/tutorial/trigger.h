@@ -47,10 +47,10 @@ inline constexpr float kTutorialManaDanger = 15.0f;
 inline constexpr int kShapesForMonster = 5;
 
 struct TriggerDef {
-    std::string word;              // the "Value" as written
+    std::string word; // the "Value" as written
     TriggerKind kind = TriggerKind::Named;
-    std::optional<int> colour;     // CollectMonster's "Color"
-    int stepsCount = 0;            // AfterStepsCount's "StepsCount"
+    std::optional<int> colour; // CollectMonster's "Color"
+    int stepsCount = 0;        // AfterStepsCount's "StepsCount"
 };
 
 // What the level tells its tutorial: the level's state and, after a tap,
@@ -64,7 +64,7 @@ struct TutorialEvent {
     int lightnings = 0;          // lightning shapes the tap fired
     int firstRemovedColour = -1; // colour index of the first shape removed; -1 for none
     bool levelEnded = false;
-    bool hasMana = false;        // the level counts mana at all
+    bool hasMana = false; // the level counts mana at all
     float mana = 0;
 };
 

@@ -1,11 +1,9 @@
 #include "tutorial/tutorial.h"
 
-#include "tutorial/tutorial_nodes.h"
-
 #include "game/animation/animation_player.h"
 #include "game/text_service.h"
-
 #include "kesto/lib3d/node/node.h"
+#include "tutorial/tutorial_nodes.h"
 
 #include <functional>
 

@@ -15,13 +15,12 @@
 // animation player given in the context, which whoever owns the frame
 // advances. Time arrives through Update(dt). Main thread only.
 
-#include "tutorial/trigger.h"
-#include "tutorial/tutorial_file.h"
-
 #include "kesto/animate/target.h"
 #include "kesto/lib3d/node/node.h"
 #include "kesto/math.h"
 #include "kesto/resource/filesystem_string.h"
+#include "tutorial/trigger.h"
+#include "tutorial/tutorial_file.h"
 
 #include <functional>
 #include <memory>
@@ -37,9 +36,9 @@ class TextService;
 namespace tarbell {
 
 struct TutorialContext {
-    AnimationPlayer* animations = nullptr;     // null: AnimationPlayer::Instance()
-    const game::TextService* texts = nullptr;  // fills in TextIds; null keeps the texts written
-    std::function<bool()> endlessMana;         // the player owns endless mana; empty: never
+    AnimationPlayer* animations = nullptr;    // null: AnimationPlayer::Instance()
+    const game::TextService* texts = nullptr; // fills in TextIds; null keeps the texts written
+    std::function<bool()> endlessMana;        // the player owns endless mana; empty: never
 };
 
 // Animation group names the hint scenes play under.

@@ -5,9 +5,8 @@
 #include "kesto/xml/convert.h"
 #include "kesto/xml/document.h"
 
-#include <libxml/tree.h>
-
 #include <functional>
+#include <libxml/tree.h>
 #include <string>
 
 namespace tarbell {
@@ -18,7 +17,8 @@ constexpr const char* kPlace = "tarbell::ReadTutorial";
 
 using kesto::xml::parser::Node;
 
-[[noreturn]] void Refuse(const std::string& resource, const Node& element, const std::string& problem) {
+[[noreturn]] void Refuse(const std::string& resource, const Node& element,
+                         const std::string& problem) {
     throw kesto::GluckBadResource(kPlace,
                                   "line " + std::to_string(element.GetLine()) + ": <" +
                                       element.GetName() + "> " + problem,
@@ -127,8 +127,8 @@ std::optional<TutorialDef> ReadTutorial(const kesto::FilesystemString& file) {
     if (!stream)
         return std::nullopt;
     std::vector<std::uint8_t> bytes = kesto::resource::read_all(*stream);
-    return ParseTutorial(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
-                         file.str());
+    return ParseTutorial(
+        std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), file.str());
 }
 
 } // namespace tarbell

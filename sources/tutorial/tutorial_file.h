@@ -18,9 +18,8 @@
 // mistake never silently turns a hint off. Reading builds only these plain
 // definitions; Tutorial (tutorial.h) makes the live hints from them.
 
-#include "tutorial/trigger.h"
-
 #include "kesto/resource/filesystem_string.h"
+#include "tutorial/trigger.h"
 
 #include <optional>
 #include <string>
@@ -30,13 +29,13 @@
 namespace tarbell {
 
 struct HintDef {
-    std::string scene;                  // the hint's scene file
-    std::optional<TriggerDef> show;     // none: the hint appears only after the one before it
-    std::optional<TriggerDef> hide;     // none: only a click, Finish or the level's end hide it
-    bool fastAppear = false;            // swapped in at once instead of cross-faded
-    bool disableOnEndlessMana = false;  // skipped for a player who owns endless mana
-    bool disableGameActions = false;    // field clicks go to the tutorial while it shows
-    int minimumTime = 0;                // seconds a shown hint stays before its hide trigger acts
+    std::string scene;                 // the hint's scene file
+    std::optional<TriggerDef> show;    // none: the hint appears only after the one before it
+    std::optional<TriggerDef> hide;    // none: only a click, Finish or the level's end hide it
+    bool fastAppear = false;           // swapped in at once instead of cross-faded
+    bool disableOnEndlessMana = false; // skipped for a player who owns endless mana
+    bool disableGameActions = false;   // field clicks go to the tutorial while it shows
+    int minimumTime = 0;               // seconds a shown hint stays before its hide trigger acts
 };
 
 struct TutorialDef {

@@ -32,7 +32,8 @@ constexpr float kArrowDepth = 0.2f;
 class ValueElement : public kesto::xml::ObjectANSI {
 public:
     explicit ValueElement(std::function<bool(std::string_view)> read) : read_(std::move(read)) {}
-    bool OnAttribute(kesto::xml::Provider&, std::string_view name, std::string_view value) override {
+    bool OnAttribute(kesto::xml::Provider&, std::string_view name,
+                     std::string_view value) override {
         return name == "Value" && read_(value);
     }
 
@@ -43,7 +44,8 @@ private:
 class ArrowElement : public kesto::xml::ObjectANSI {
 public:
     explicit ArrowElement(TutorialNode::Arrow& arrow) : arrow_(arrow) {}
-    bool OnAttribute(kesto::xml::Provider&, std::string_view name, std::string_view value) override {
+    bool OnAttribute(kesto::xml::Provider&, std::string_view name,
+                     std::string_view value) override {
         if (name == "Type")
             return !value.empty() && kesto::xml::convert(value, arrow_.type);
         if (name == "Anchor")
@@ -125,7 +127,9 @@ TutorialNode::TutorialNode(const TutorialNode& other, std::nullptr_t)
     std::copy(std::begin(other.padding), std::end(other.padding), std::begin(padding));
 }
 
-Atom TutorialNode::get_type() const { return Atom("TutorialNode"); }
+Atom TutorialNode::get_type() const {
+    return Atom("TutorialNode");
+}
 
 std::unique_ptr<Node> TutorialNode::clone() const {
     std::unique_ptr<TutorialNode> copy(new TutorialNode(*this, nullptr));
@@ -136,15 +140,19 @@ std::unique_ptr<Node> TutorialNode::clone() const {
     return copy;
 }
 
-Node* TutorialNode::create(Node* parent, Atom name) { return new TutorialNode(name, parent); }
+Node* TutorialNode::create(Node* parent, Atom name) {
+    return new TutorialNode(name, parent);
+}
 
 bool TutorialNode::OnNode(kesto::xml::Provider& provider, std::string_view name) {
     if (name == "MinimumSize") {
-        ValueElement element([this](std::string_view v) { return kesto::xml::convert(v, minimumSize); });
+        ValueElement element(
+            [this](std::string_view v) { return kesto::xml::convert(v, minimumSize); });
         return provider.ParseObject(element);
     }
     if (name == "Alignment") {
-        ValueElement element([this](std::string_view v) { return kesto::xml::convert(v, alignment); });
+        ValueElement element(
+            [this](std::string_view v) { return kesto::xml::convert(v, alignment); });
         return provider.ParseObject(element);
     }
     if (name == "Padding") {
@@ -183,10 +191,10 @@ Rectf TutorialNode::ContentRect() const {
 }
 
 void TutorialNode::BuildPieces() {
-    const char* names[] = {"Fill", "CornerLB", "CornerLT", "CornerRB", "CornerRT",
+    const char* names[] = {"Fill",  "CornerLB", "CornerLT", "CornerRB", "CornerRT",
                            "SideB", "SideT",    "SideR",    "SideL"};
-    const char* frames[] = {"fill", "cornerLB", "cornerLT", "cornerRB", "cornerRT",
-                            "sideB", "sideT",   "sideR",    "sideL"};
+    const char* frames[] = {"fill",  "cornerLB", "cornerLT", "cornerRB", "cornerRT",
+                            "sideB", "sideT",    "sideR",    "sideL"};
     for (std::size_t i = 0; i < std::size(names); ++i) {
         if (find_node(Atom(names[i]), false))
             continue;
@@ -272,7 +280,9 @@ TutorialCircle::TutorialCircle(Atom name, Node* parent) : Node(name, parent) {}
 TutorialCircle::TutorialCircle(const TutorialCircle& other, std::nullptr_t)
     : Node(other, nullptr), width(other.width), height(other.height) {}
 
-Atom TutorialCircle::get_type() const { return Atom("TutorialCircle"); }
+Atom TutorialCircle::get_type() const {
+    return Atom("TutorialCircle");
+}
 
 std::unique_ptr<Node> TutorialCircle::clone() const {
     std::unique_ptr<TutorialCircle> copy(new TutorialCircle(*this, nullptr));
@@ -280,7 +290,9 @@ std::unique_ptr<Node> TutorialCircle::clone() const {
     return copy;
 }
 
-Node* TutorialCircle::create(Node* parent, Atom name) { return new TutorialCircle(name, parent); }
+Node* TutorialCircle::create(Node* parent, Atom name) {
+    return new TutorialCircle(name, parent);
+}
 
 bool TutorialCircle::OnAttribute(kesto::xml::Provider& provider, std::string_view name,
                                  std::string_view value) {

@@ -1,11 +1,9 @@
 // The tutorial a running level holds: its start, held clicks, taps, and the
 // hints a player sees once per profile.
 
-#include "tutorial_fixture.h"
-
-#include "tutorial/level_tutorial.h"
-
 #include "../level/level_fixture.h"
+#include "tutorial/level_tutorial.h"
+#include "tutorial_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -25,8 +23,8 @@ public:
         : RecordingHost(log), layer_(layer), animations_(animations) {}
 
     std::unique_ptr<LevelTutorial> CreateTutorial(const std::string& file) override {
-        auto made = tarbell::CreateLevelTutorial(file, *level, layer_, {.animations = &animations_},
-                                                 this);
+        auto made =
+            tarbell::CreateLevelTutorial(file, *level, layer_, {.animations = &animations_}, this);
         slot = made.get();
         return made;
     }

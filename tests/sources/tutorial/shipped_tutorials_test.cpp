@@ -3,12 +3,8 @@
 // fonts, every text is in the strings file, every box stays on the screen,
 // and every level tutorial belongs to a level.
 
-#include "tutorial/tutorial.h"
-#include "tutorial/tutorial_nodes.h"
-
 #include "game/animation/animation_player.h"
 #include "game/text_service.h"
-
 #include "kesto/animate/soul.h"
 #include "kesto/lib3d/hard/hardware.h"
 #include "kesto/lib3d/hard/null/null_hardware.h"
@@ -18,11 +14,12 @@
 #include "kesto/lib3d/scene/sprite.h"
 #include "kesto/lib3d/scene/text.h"
 #include "kesto/resource/resource.h"
-
-#include <gtest/gtest.h>
+#include "tutorial/tutorial.h"
+#include "tutorial/tutorial_nodes.h"
 
 #include <filesystem>
 #include <functional>
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -47,7 +44,8 @@ protected:
         lib3d::material::set_picture_factory({});
         resource::install_manager_factory([] {
             auto m = std::make_unique<resource::Manager>();
-            m->add_source(resource::make_folder_source(FilesystemString(TARBELL_BUILT_DATA_ROOT, false)));
+            m->add_source(
+                resource::make_folder_source(FilesystemString(TARBELL_BUILT_DATA_ROOT, false)));
             return m;
         });
         hardwares_.manager().add(std::make_unique<lib3d::hard::null::NullHardware>());
@@ -78,8 +76,9 @@ TEST_F(ShippedTutorials, EveryHintLoadsReadsWellAndStaysOnTheScreen) {
         if (name != "mana_danger" && name != "bomb")
             EXPECT_TRUE(std::filesystem::exists(TARBELL_SOURCE_DATA "/levels/" + name + ".xml"))
                 << "a tutorial named after no level";
-        auto tutorial = tarbell::Tutorial::Load(FilesystemString("data/tutorials/" + name + ".tutorial"),
-                                                layer_, {.animations = &animations_, .texts = texts_.get()});
+        auto tutorial =
+            tarbell::Tutorial::Load(FilesystemString("data/tutorials/" + name + ".tutorial"),
+                                    layer_, {.animations = &animations_, .texts = texts_.get()});
         ASSERT_NE(tutorial, nullptr);
         ASSERT_GT(tutorial->HintCount(), 0u);
         for (std::size_t i = 0; i < tutorial->HintCount(); ++i) {

@@ -93,7 +93,9 @@ std::unique_ptr<tarbell::Tutorial> TutorialFixture::Load(std::string_view name) 
         FilesystemString("data/tutorials/" + std::string(name) + ".tutorial"), layer, Context());
 }
 
-tarbell::TutorialEvent TutorialFixture::Start() { return {}; }
+tarbell::TutorialEvent TutorialFixture::Start() {
+    return {};
+}
 
 tarbell::TutorialEvent TutorialFixture::Next(Tap tap) {
     tarbell::TutorialEvent event;

@@ -3,18 +3,15 @@
 // frame atlas and flat pictures, a private animation player, and events
 // written the way the level sends them.
 
-#include "tutorial/tutorial.h"
-#include "tutorial/tutorial_nodes.h"
-
 #include "game/animation/animation_player.h"
-
 #include "kesto/animate/soul.h"
 #include "kesto/lib3d/hard/render_list.h"
 #include "kesto/lib3d/node/node.h"
 #include "test_support.h"
+#include "tutorial/tutorial.h"
+#include "tutorial/tutorial_nodes.h"
 
 #include <gtest/gtest.h>
-
 #include <memory>
 #include <string>
 #include <string_view>
@@ -23,10 +20,10 @@ namespace tutorial_test {
 
 // A tap that removed shapes.
 struct Tap {
-    int monsters = 0;     // collected
+    int monsters = 0; // collected
     int created = 0;
-    int gathered = 0;     // non-monster shapes of a colour
-    int colour = 0;       // of the first shape removed
+    int gathered = 0; // non-monster shapes of a colour
+    int colour = 0;   // of the first shape removed
     int lightnings = 0;
 };
 
@@ -53,8 +50,12 @@ protected:
     static void SetUpTestSuite() { TutorialData::RegisterNodeTypes(); }
     void TearDown() override;
 
-    void WriteScene(std::string_view name, float x = 0, float y = 0) { data.WriteScene(name, x, y); }
-    void WriteTutorial(std::string_view name, std::string_view xml) { data.WriteTutorial(name, xml); }
+    void WriteScene(std::string_view name, float x = 0, float y = 0) {
+        data.WriteScene(name, x, y);
+    }
+    void WriteTutorial(std::string_view name, std::string_view xml) {
+        data.WriteTutorial(name, xml);
+    }
     std::unique_ptr<tarbell::Tutorial> Load(std::string_view name = "test");
     tarbell::TutorialContext Context();
 

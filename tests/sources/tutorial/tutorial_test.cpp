@@ -1,12 +1,10 @@
 // Tutorial files, triggers, and hints appearing and going over a level.
 
-#include "tutorial_fixture.h"
-
-#include "tutorial/trigger.h"
-#include "tutorial/tutorial_file.h"
-
 #include "kesto/gluck.h"
 #include "kesto/lib3d/scene/sprite.h"
+#include "tutorial/trigger.h"
+#include "tutorial/tutorial_file.h"
+#include "tutorial_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -31,7 +29,8 @@ TEST(TutorialFile, ReadsHintsTheirFlagsAndTriggersInOrder) {
           <ShowAction Value="OnClickBottle"/><HideAction Value="AfterStepsCount" StepsCount="4"/>
         </Hint>
         <Hint Scene="data/tutorials/c.scene"><ShowAction Value="CollectMonster" Color=""/></Hint>
-      </Tutorial>)", "data/tutorials/x.tutorial");
+      </Tutorial>)",
+                                                      "data/tutorials/x.tutorial");
     ASSERT_EQ(def.hints.size(), 3u);
     const tarbell::HintDef& a = def.hints[0];
     EXPECT_EQ(a.scene, "data/tutorials/a.scene");
@@ -87,9 +86,10 @@ TEST(TutorialFile, BrokenFilesAreRefusedNamingTheFileAndTheElement) {
 
 TEST(TutorialTrigger, EachKindMatchesWhatItsEventSays) {
     TutorialEvent start;
-    TutorialEvent monsterTap{.tapsMade = 1, .hasTap = true, .monstersCollected = 1,
-                             .firstRemovedColour = 2};
-    TutorialEvent birthTap{.tapsMade = 2, .hasTap = true, .monstersCreated = 1, .shapesGathered = 5};
+    TutorialEvent monsterTap{
+        .tapsMade = 1, .hasTap = true, .monstersCollected = 1, .firstRemovedColour = 2};
+    TutorialEvent birthTap{
+        .tapsMade = 2, .hasTap = true, .monstersCreated = 1, .shapesGathered = 5};
     TutorialEvent boltTap{.tapsMade = 3, .hasTap = true, .shapesGathered = 6, .lightnings = 1};
     TutorialEvent lowMana{.tapsMade = 3, .hasTap = true, .hasMana = true, .mana = 15};
     TutorialEvent noMana{.tapsMade = 3, .hasTap = true, .hasMana = false, .mana = 0};
@@ -100,7 +100,8 @@ TEST(TutorialTrigger, EachKindMatchesWhatItsEventSays) {
         bool matches;
     };
     auto def = [](const char* word, std::optional<int> colour = {}) {
-        return TriggerDef{word, tarbell::kTriggerKinds.find(word).value_or(TriggerKind::Named), colour};
+        return TriggerDef{word, tarbell::kTriggerKinds.find(word).value_or(TriggerKind::Named),
+                          colour};
     };
     const Case cases[] = {
         {def("StartLevel"), start, true},
@@ -129,8 +130,8 @@ TEST(TutorialTrigger, EachKindMatchesWhatItsEventSays) {
 }
 
 TEST(TutorialTrigger, AfterStepsCountMatchesFromTheNthEventOfferedOn) {
-    Trigger trigger(TriggerDef{.word = "AfterStepsCount", .kind = TriggerKind::AfterStepsCount,
-                               .stepsCount = 3});
+    Trigger trigger(TriggerDef{
+        .word = "AfterStepsCount", .kind = TriggerKind::AfterStepsCount, .stepsCount = 3});
     TutorialEvent any;
     EXPECT_FALSE(trigger.Matches(any));
     EXPECT_FALSE(trigger.Matches(any));
@@ -149,7 +150,9 @@ protected:
     }
 };
 
-TEST_F(TutorialTest, AMissingFileIsNoTutorial) { EXPECT_EQ(Load("nothing"), nullptr); }
+TEST_F(TutorialTest, AMissingFileIsNoTutorial) {
+    EXPECT_EQ(Load("nothing"), nullptr);
+}
 
 TEST_F(TutorialTest, HintsAreLoadedInvisibleUnderTheLayer) {
     WriteTutorial("test", R"(<T><Hint Scene="data/tutorials/one.scene"/>
@@ -334,7 +337,8 @@ TEST_F(TutorialTest, FinishHidesTheShownHintAndEndsTheTutorial) {
 }
 
 TEST_F(TutorialTest, ABrokenHintSceneFailsTheLoadNamingTheSceneAndLeavesNothing) {
-    data.dir.write("data/tutorials/bad.scene", "<Scene><TutorialNode><Padding Value='1 2 3'/></TutorialNode></Scene>");
+    data.dir.write("data/tutorials/bad.scene",
+                   "<Scene><TutorialNode><Padding Value='1 2 3'/></TutorialNode></Scene>");
     WriteTutorial("test", R"(<T><Hint Scene="data/tutorials/one.scene"/>
                               <Hint Scene="data/tutorials/bad.scene"/></T>)");
     try {
@@ -353,32 +357,37 @@ TEST_F(TutorialTest, TheBoxWrapsItsContentWithPaddingAndKeepsItsMinimumSize) {
         <TutorialNode Name="Wide"><MinimumSize Value="80,100"/><Padding Value="10 6 30 4"/>
           <Alignment Value="0,1"/><Arrow Type="arrowR" Anchor="0.5" X="10" SideWidth="5"/>
           <Content><Sprite Name="Text" Width="200" Height="40" Position="0,0,0"/></Content>
-        </TutorialNode></Scene>)", "test.scene");
+        </TutorialNode></Scene>)",
+                                                        "test.scene");
     auto* box = dynamic_cast<tarbell::TutorialNode*>(node->find_node(kesto::Atom("Wide"), false));
     ASSERT_NE(box, nullptr);
     // Content -100..100 x -20..20; padding makes 240 x 50, the minimum
     // height 100; the content stays at the top (alignment y 1).
     EXPECT_EQ(box->Box(), (kesto::Rectf{-110, -74, 240, 100}));
-    for (const char* piece : {"Fill", "CornerLB", "CornerLT", "CornerRB", "CornerRT", "SideB", "SideT",
-                              "SideR", "SideL", "Arrow"})
+    for (const char* piece : {"Fill", "CornerLB", "CornerLT", "CornerRB", "CornerRT", "SideB",
+                              "SideT", "SideR", "SideL", "Arrow"})
         EXPECT_NE(box->find_node(kesto::Atom(piece), false), nullptr) << piece;
-    auto* sideT = dynamic_cast<kesto::lib3d::node::Sprite*>(box->find_node(kesto::Atom("SideT"), false));
+    auto* sideT =
+        dynamic_cast<kesto::lib3d::node::Sprite*>(box->find_node(kesto::Atom("SideT"), false));
     EXPECT_EQ(sideT->get_size(), (kesto::Vector2f{240 - 48, 24}));
     auto* arrow = box->find_node(kesto::Atom("Arrow"), false);
-    EXPECT_EQ(arrow->get_position().x, 130 - 5);     // on the right edge, 5 px in
+    EXPECT_EQ(arrow->get_position().x, 130 - 5);       // on the right edge, 5 px in
     EXPECT_EQ(arrow->get_position().y, -74 + 50 + 10); // half way up, 10 px higher
-    box->Layout();                                    // again: no second set of pieces
+    box->Layout();                                     // again: no second set of pieces
     EXPECT_EQ(box->child_count(), 11u);
 }
 
 TEST_F(TutorialTest, TheSpotlightDarkensAroundItsCircleOnce) {
     auto* node = kesto::lib3d::node::create_from_memory(kesto::Atom("S"), &layer, R"(<Scene>
-        <TutorialCircle Name="Spot" Width="120" Height="100" Position="50,60,3"/></Scene>)", "t.scene");
-    auto* circle = dynamic_cast<tarbell::TutorialCircle*>(node->find_node(kesto::Atom("Spot"), false));
+        <TutorialCircle Name="Spot" Width="120" Height="100" Position="50,60,3"/></Scene>)",
+                                                        "t.scene");
+    auto* circle =
+        dynamic_cast<tarbell::TutorialCircle*>(node->find_node(kesto::Atom("Spot"), false));
     ASSERT_NE(circle, nullptr);
     ASSERT_EQ(circle->child_count(), 5u);
     auto piece = [&](const char* name) {
-        return dynamic_cast<kesto::lib3d::node::Sprite*>(circle->find_node(kesto::Atom(name), false));
+        return dynamic_cast<kesto::lib3d::node::Sprite*>(
+            circle->find_node(kesto::Atom(name), false));
     };
     EXPECT_EQ(piece("Circle")->get_bounds(), (kesto::Rectf{-60, -50, 120, 100}));
     EXPECT_EQ(piece("FadeLeft")->get_bounds(), (kesto::Rectf{-2060, -50, 2000, 100}));
