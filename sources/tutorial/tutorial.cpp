@@ -63,11 +63,10 @@ Tutorial::Tutorial(const TutorialDef& def, Node& parent, TutorialContext context
 }
 
 Tutorial::~Tutorial() {
+    // Fades still running on a scene end with it: the player holds its
+    // targets weakly.
     for (Hint& hint : hints_)
-        if (Node* scene = hint.scene.get()) {
-            Animations().FinishAll(scene);
-            delete scene;
-        }
+        delete hint.scene.get();
 }
 
 AnimationPlayer& Tutorial::Animations() const {
