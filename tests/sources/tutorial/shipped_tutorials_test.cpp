@@ -5,6 +5,8 @@
 
 #include "game/animation/animation_player.h"
 #include "game/text_service.h"
+#include "gameplay/gameplay_random.h"
+#include "gameplay/level_loader.h"
 #include "kesto/animate/soul.h"
 #include "kesto/lib3d/hard/hardware.h"
 #include "kesto/lib3d/hard/null/null_hardware.h"
@@ -14,9 +16,15 @@
 #include "kesto/lib3d/scene/sprite.h"
 #include "kesto/lib3d/scene/text.h"
 #include "kesto/resource/resource.h"
+#include "level/headless/recording_services.h"
+#include "level/level.h"
+#include "level/link_graph.h"
+#include "level/shape.h"
+#include "tutorial/level_tutorial.h"
 #include "tutorial/tutorial.h"
 #include "tutorial/tutorial_nodes.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
@@ -117,6 +125,84 @@ TEST_F(ShippedTutorials, EveryHintLoadsReadsWellAndStaysOnTheScreen) {
         }
     }
     EXPECT_GE(tutorials, 8);
+}
+
+// The first level's tutorial is reachable in play: a player who clicks
+// away the welcome and then pops groups (those with a monster first) sees
+// every hint before the level is won.
+class ShippedLevelTutorial : public ShippedTutorials,
+                             public RecordingHost,
+                             public tarbell::ProfileHintCounters {
+protected:
+    ShippedLevelTutorial() : RecordingHost(log_) {}
+    std::unique_ptr<LevelTutorial> CreateTutorial(const std::string& file) override {
+        auto made = tarbell::CreateLevelTutorial(
+            file, *level_, layer_, {.animations = &animations_, .texts = texts_.get()}, this);
+        slot_ = made.get();
+        return made;
+    }
+    bool TakeHint(std::string_view) override { return false; }
+
+    // The largest group holding a monster, else the largest group.
+    Shape* Choose() {
+        Shape* best = nullptr;
+        std::pair<bool, std::size_t> bestKey{false, 0};
+        for (const auto& shape : level_->Shapes()) {
+            if (shape->IsDead() || !shape->IsKind(0))
+                continue;
+            std::vector<Shape*> group = FindGroup(level_->Links(), *shape);
+            const bool monster = std::any_of(group.begin(), group.end(),
+                                             [](const Shape* m) { return m->Kind() == 1; });
+            std::pair<bool, std::size_t> key{monster, group.size()};
+            if (group.size() >= 2 && (!best || key > bestKey)) {
+                best = shape.get();
+                bestKey = key;
+            }
+        }
+        return best;
+    }
+
+    RecordingLog log_;
+    GameplayRandom random_{7};
+    std::unique_ptr<Level> level_;
+    tarbell::LevelTutorialSlot* slot_ = nullptr;
+};
+
+TEST_F(ShippedLevelTutorial, TheFirstLevelShowsEveryHintOnTheWayToTheWin) {
+    const FieldMetrics metrics = FieldMetrics::Read();
+    LevelLoader loader = LevelLoader::Open("data/levels/level01.xml", metrics);
+    LevelSetup setup;
+    setup.metrics = metrics;
+    setup.services.host = this;
+    setup.services.random = &random_;
+    setup.services.animations = &animations_;
+    setup.services.pictures = PictureMode::Optional;
+    setup.entry.fileName = "level01";
+    level_ = CreateLevel(loader, setup);
+    level_->Attach(layer_);
+    ASSERT_NE(slot_->Current(), nullptr);
+    tarbell::Tutorial& tutorial = *slot_->Current();
+    EXPECT_TRUE(tutorial.IsShowing());
+    EXPECT_TRUE(slot_->BlocksGameActions());
+
+    std::size_t furthest = 0;
+    int held = 0;
+    const float dt = 1.0f / 30;
+    for (int frame = 0; frame < 30 * 120 && !level_->IsEnded(); ++frame) {
+        level_->Update(dt);
+        if (frame % 45 != 44)
+            continue;
+        if (Shape* target = Choose()) {
+            level_->Click(target->Position());
+            held += level_->LastClick().result == ClickResult::Blocked;
+        }
+        furthest = std::max(furthest, tutorial.Position());
+    }
+    EXPECT_TRUE(level_->IsWon());
+    EXPECT_GE(held, 1);                            // the welcome took a click
+    EXPECT_GE(furthest + 1, tutorial.HintCount()); // the last hint came up
+    EXPECT_TRUE(tutorial.IsFinished());            // and the win put it away
+    level_.reset();
 }
 
 } // namespace
