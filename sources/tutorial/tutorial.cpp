@@ -137,9 +137,11 @@ void Tutorial::Show(Hint& hint, bool animated) {
 
 void Tutorial::Hide(Hint& hint) {
     Node* scene = hint.scene.get();
-    if (scene && scene->is_visible())
-        Fade(hint, kHideHintGroup, true);
-    else if (scene) // a fade-in that has not begun must not bring it up later
+    if (scene && scene->is_visible()) {
+        // Already going (a click hid it): restarting would flash it back.
+        if (!Animations().IsPlaying(scene, kHideHintGroup))
+            Fade(hint, kHideHintGroup, true);
+    } else if (scene) // a fade-in that has not begun must not bring it up later
         for (const char* group : {kShowHintGroup, kSwapHintGroup})
             Animations().Stop(scene, group);
     if (clickable_ == &hint)
@@ -150,9 +152,10 @@ void Tutorial::Hide(Hint& hint) {
 void Tutorial::Transition(Hint& from, Hint& to) {
     Node* fromScene = from.scene.get();
     const bool skipped = to.disableOnEndlessMana && context_.endlessMana && context_.endlessMana();
-    // A hint the player already clicked away, or one followed by a hint
-    // that will not show, has nothing to cross-fade with.
-    if (skipped || !fromScene || !fromScene->is_visible()) {
+    // A hint the player already clicked away (gone or going), or one
+    // followed by a hint that will not show, has nothing to cross-fade with.
+    if (skipped || !fromScene || !fromScene->is_visible() ||
+        Animations().IsPlaying(fromScene, kHideHintGroup)) {
         Hide(from);
         Show(to, true);
         return;

@@ -298,13 +298,15 @@ TEST_F(TutorialTest, AClickOnTheHintsBoxHidesIt) {
     EXPECT_FALSE(tutorial->ClickAt({100, 90}));
     EXPECT_TRUE(tutorial->ClickAt({170, 25}));
     EXPECT_FALSE(tutorial->IsShowing());
-    Wait(*tutorial, 0.6f);
-    EXPECT_FALSE(Visible(*tutorial, 0));
+    Wait(*tutorial, 0.3f);
     EXPECT_FALSE(tutorial->ClickAt({100, 50}));
-    // The next tap still moves on; the hidden hint does not come back.
+    // The next tap still moves on, while the clicked hint fades: its fade
+    // goes on rather than starting again, and it does not come back.
     tutorial->OnLevelEvent(Next());
     EXPECT_EQ(tutorial->Position(), 1u);
-    Wait(*tutorial, 0.6f);
+    Wait(*tutorial, 0.3f);
+    EXPECT_FALSE(Visible(*tutorial, 0));
+    Wait(*tutorial, 0.3f);
     EXPECT_FALSE(Visible(*tutorial, 0));
     EXPECT_TRUE(Visible(*tutorial, 1));
 }
