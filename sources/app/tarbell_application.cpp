@@ -22,6 +22,7 @@
 #include "quit_dialog.h"
 #include "screens/backends.h"
 #include "sound/sound_cues.h"
+#include "tutorial/tutorial_nodes.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -81,6 +82,7 @@ detail::TarbellServices::TarbellServices(kesto::platform::Platform& platform,
         keep(setup.sound_back_ends());
     // 12. The node types.
     lib3d::node::register_engine_node_types();
+    tarbell::RegisterTutorialNodeTypes();
 }
 
 detail::TarbellServices::~TarbellServices() {
