@@ -115,6 +115,12 @@ std::unique_ptr<PlayerProfile> ProfileManager::LoadProfile(const std::string& pa
 }
 
 void ProfileManager::Load() {
+    // Temporary files of a save that was cut short (the program was killed
+    // between writing and renaming); the real files beside them are whole.
+    for (const auto& entry : kesto::resource::list_folder(Path(folder_), "*.dat.tmp-*"))
+        if (!entry.is_folder)
+            kesto::resource::delete_file(Path(folder_ + "/" + entry.name));
+
     int lastSlot = -1;
     for (const auto& entry : kesto::resource::list_folder(Path(folder_), "profile*.dat"))
         if (!entry.is_folder)
