@@ -214,13 +214,17 @@ void ProfileManager::Delete(int index) {
     (*victim)->SetSaveOnDestroy(false);
     profiles_.erase(victim);
 
-    // New files first, each whole on disk before the next step.
+    // New files first, each whole on disk before the next step. The last
+    // file goes only when they all made it: on a full disk or a read-only
+    // folder it may be the only copy of a remaining profile.
+    bool saved = true;
     for (int slot = 0; slot < Count(); ++slot) {
         PlayerProfile& profile = *profiles_[static_cast<std::size_t>(slot)];
         profile.SetFilePath(SlotPath(slot));
-        profile.Save();
+        saved = profile.Save() && saved;
     }
-    kesto::resource::delete_file(Path(SlotPath(before - 1)));
+    if (saved)
+        kesto::resource::delete_file(Path(SlotPath(before - 1)));
     SetCurrent(wasCurrent ? profiles_.front().get() : current_);
 }
 
