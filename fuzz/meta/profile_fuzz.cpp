@@ -20,8 +20,8 @@ constexpr std::string_view kCatalogue = R"(<Levels>
 
 std::unique_ptr<PlayerProfile> Fresh() {
     static const LevelManager catalogue = LevelManager::Parse(kCatalogue);
-    auto profile = std::make_unique<PlayerProfile>("unused", catalogue,
-                                                   AchievementCollection::Bare());
+    auto profile =
+        std::make_unique<PlayerProfile>("unused", catalogue, AchievementCollection::Bare());
     profile->SetSaveOnDestroy(false);
     return profile;
 }
@@ -33,8 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     auto profile = Fresh();
     profile->Read(std::span(data, size));
     if (!(profile->soundVolume >= 0 && profile->soundVolume <= 1) ||
-        !(profile->musicVolume >= 0 && profile->musicVolume <= 1) ||
-        profile->Levels().Count() != 5)
+        !(profile->musicVolume >= 0 && profile->musicVolume <= 1) || profile->Levels().Count() != 5)
         std::abort();
     const std::vector<std::uint8_t> bytes = profile->Bytes();
     auto again = Fresh();

@@ -17,12 +17,12 @@ namespace achievement_popup {
 
 using kesto::lib3d::node::Node;
 
-Node* Show(Node& parent, const AchievementBase& rule, std::shared_ptr<int> stack,
-           float fieldScale, AnimationPlayer& player) {
-    Node* popup = kesto::lib3d::node::create_from_resource(
-        kesto::Atom("Achievement"), &parent, kesto::FilesystemString(kScene));
-    if (auto* label = dynamic_cast<kesto::lib3d::node::Text*>(
-            popup->find_node(kesto::Atom("Label"), true)))
+Node* Show(Node& parent, const AchievementBase& rule, std::shared_ptr<int> stack, float fieldScale,
+           AnimationPlayer& player) {
+    Node* popup = kesto::lib3d::node::create_from_resource(kesto::Atom("Achievement"), &parent,
+                                                           kesto::FilesystemString(kScene));
+    if (auto* label =
+            dynamic_cast<kesto::lib3d::node::Text*>(popup->find_node(kesto::Atom("Label"), true)))
         label->set_text(rule.title);
     if (auto* picture = dynamic_cast<kesto::lib3d::node::Sprite*>(
             popup->find_node(kesto::Atom("Picture"), true))) {
@@ -40,10 +40,10 @@ Node* Show(Node& parent, const AchievementBase& rule, std::shared_ptr<int> stack
         popup->set_position(position);
     }
 
-    auto sequence = std::make_unique<SequenceAnimation>(
-        std::make_unique<FadeAnimation>(popup, kFadeIn, false),
-        std::make_unique<WaitAnimation>(kStay),
-        std::make_unique<FadeAnimation>(popup, kFadeOut, true));
+    auto sequence =
+        std::make_unique<SequenceAnimation>(std::make_unique<FadeAnimation>(popup, kFadeIn, false),
+                                            std::make_unique<WaitAnimation>(kStay),
+                                            std::make_unique<FadeAnimation>(popup, kFadeOut, true));
     kesto::animate::TargetRef<Node> weak(popup);
     sequence->SetFinishedCallback([stack, weak](BaseAnimation&) mutable {
         if (stack)

@@ -144,7 +144,9 @@ void AchievementsAdapter::OnClickFinished(Level& level, const ClickStatistics& s
     collection_.Removal(View(level), Report(stats));
 }
 
-void AchievementsAdapter::OnLevelEnded(Level& level, bool) { collection_.EndLevel(View(level)); }
+void AchievementsAdapter::OnLevelEnded(Level& level, bool) {
+    collection_.EndLevel(View(level));
+}
 
 void AchievementsAdapter::OnGroupRemoved(Level&, const std::vector<Shape*>& group) {
     collection_.GroupSelected(static_cast<int>(group.size()));

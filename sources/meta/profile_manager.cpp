@@ -27,7 +27,9 @@ std::unique_ptr<ProfileManager>& TheManager() {
     return manager;
 }
 
-kesto::FilesystemString Path(const std::string& text) { return kesto::FilesystemString(text, false); }
+kesto::FilesystemString Path(const std::string& text) {
+    return kesto::FilesystemString(text, false);
+}
 
 // The slot of a file named exactly "profile<N>.dat" (N written as "%d"
 // writes it), or -1.
@@ -104,8 +106,8 @@ std::unique_ptr<PlayerProfile> ProfileManager::NewProfile(int slot) {
 }
 
 std::unique_ptr<PlayerProfile> ProfileManager::LoadProfile(const std::string& path, int slot) {
-    auto profile = std::make_unique<PlayerProfile>(path, content_.catalogue(),
-                                                   content_.achievements());
+    auto profile =
+        std::make_unique<PlayerProfile>(path, content_.catalogue(), content_.achievements());
     profile->SetSaveOnDestroy(false);
     if (!profile->ReadFile())
         return nullptr;
@@ -258,7 +260,9 @@ void ProfileManager::SaveCurrent(tarbell::SoundCueService& cues) {
     profile.Save();
 }
 
-void ProfileManager::SaveCurrent() { SaveCurrent(tarbell::SoundCueService::Instance()); }
+void ProfileManager::SaveCurrent() {
+    SaveCurrent(tarbell::SoundCueService::Instance());
+}
 
 void ProfileManager::ApplyOptions(tarbell::SoundCueService& cues) {
     const PlayerProfile& profile = Current();
@@ -268,7 +272,9 @@ void ProfileManager::ApplyOptions(tarbell::SoundCueService& cues) {
     cues.SetMusicOn(profile.musicOn);
 }
 
-void ProfileManager::ApplyOptions() { ApplyOptions(tarbell::SoundCueService::Instance()); }
+void ProfileManager::ApplyOptions() {
+    ApplyOptions(tarbell::SoundCueService::Instance());
+}
 
 // --- names ------------------------------------------------------------------------
 

@@ -43,7 +43,8 @@ struct ProfileContent {
 class ProfileManager {
 public:
     static constexpr int kMaxProfiles = 5;
-    static constexpr std::string_view kFolder = "%local_appdata%/" "/Velloran Entertainment/Tarbell";
+    static constexpr std::string_view kFolder = "%local_appdata%/"
+                                                "/Velloran Entertainment/Tarbell";
     static constexpr std::string_view kSettingsFile = "settings.dat";
 
     // The process-wide manager: made (and loaded) by the first call with

@@ -3,9 +3,8 @@
 // operation (create a profile, delete one, select one), save at exit. Prints
 // one JSON object with the current position and every profile's fields.
 
-#include "commands.h"
-
 #include "achievements/achievement_collection.h"
+#include "commands.h"
 #include "kesto/noise/hard/null.h"
 #include "kesto/noise/manager.h"
 #include "kesto/resource/resource.h"
@@ -43,8 +42,12 @@ std::string Json(std::string_view text) {
     return out + "\"";
 }
 
-std::string Json(bool value) { return value ? "true" : "false"; }
-std::string Json(int value) { return std::to_string(value); }
+std::string Json(bool value) {
+    return value ? "true" : "false";
+}
+std::string Json(int value) {
+    return std::to_string(value);
+}
 std::string Json(float value) {
     char text[32];
     std::snprintf(text, sizeof text, "%.9g", static_cast<double>(value));

@@ -10,7 +10,6 @@
 #include "test_support.h"
 
 #include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
 
@@ -22,7 +21,9 @@ std::string Entry(std::string_view name, std::string_view extra = "") {
            "<Texture Src=\"icon\" Frame=\"\"/></Achievement>";
 }
 
-std::string Doc(const std::string& entries) { return "<Root>" + entries + "</Root>"; }
+std::string Doc(const std::string& entries) {
+    return "<Root>" + entries + "</Root>";
+}
 
 TEST(AchievementFile, ReadsEntriesByNameWithTheirFilters) {
     auto rules = AchievementCollection::Parse(Doc(
@@ -57,9 +58,12 @@ TEST(AchievementFile, BadValuesNameTheValueAndTheRule) {
         std::string entry;
         std::string message;
     } cases[] = {
-        {Entry("Zebra", "<LevelType Value=\"Dusk\"/>"), "Unknown level type \"Dusk\" in achievement Zebra"},
-        {Entry("Zebra", "<LevelType Value=\"night\"/>"), "Unknown level type \"night\" in achievement Zebra"},
-        {Entry("Rainbow", "<LevelMode Value=\"\"/>"), "Unknown level mode \"\" in achievement Rainbow"},
+        {Entry("Zebra", "<LevelType Value=\"Dusk\"/>"),
+         "Unknown level type \"Dusk\" in achievement Zebra"},
+        {Entry("Zebra", "<LevelType Value=\"night\"/>"),
+         "Unknown level type \"night\" in achievement Zebra"},
+        {Entry("Rainbow", "<LevelMode Value=\"\"/>"),
+         "Unknown level mode \"\" in achievement Rainbow"},
         {Entry("5050", "<ExcludeLevel/>"), "Unknown level name \"\" in achievement 5050"},
     };
     for (const Case& c : cases) {
@@ -72,8 +76,8 @@ TEST(AchievementFile, BadValuesNameTheValueAndTheRule) {
             EXPECT_EQ(e.description(), c.message);
         }
     }
-    EXPECT_THROW(AchievementCollection::Parse(Doc(
-                     "<Achievement Name=\"Zebra\"><Description/></Achievement>")),
+    EXPECT_THROW(AchievementCollection::Parse(
+                     Doc("<Achievement Name=\"Zebra\"><Description/></Achievement>")),
                  kesto::Gluck);
     EXPECT_THROW(AchievementCollection::Parse("<Root><unclosed></Root>"), kesto::GluckBadResource);
 }
@@ -102,9 +106,10 @@ TEST(AchievementFile, TheShippedFileGivesEveryRuleATitleTextAndPicture) {
 class Filters : public ::testing::Test {
 protected:
     Filters() { AchievementCollection::SetSoundHook(nullptr); }
-    std::unique_ptr<AchievementCollection> rules = AchievementCollection::Parse(Doc(
-        Entry("Caviar", "<LevelMode Value=\"Zen\"/>") + Entry("MonsterMafia", "<LevelType Value=\"Night\"/>") +
-        Entry("Titanic", "<ExcludeLevel FileName=\"level02\"/>")));
+    std::unique_ptr<AchievementCollection> rules =
+        AchievementCollection::Parse(Doc(Entry("Caviar", "<LevelMode Value=\"Zen\"/>") +
+                                         Entry("MonsterMafia", "<LevelType Value=\"Night\"/>") +
+                                         Entry("Titanic", "<ExcludeLevel FileName=\"level02\"/>")));
     AchievementLevel level;
 
     void Play() {
@@ -175,8 +180,8 @@ TEST(CheatWords, MatchLetterByLetterAndStartOverOnAMistake) {
         const char* typed;
         int matches;
     } cases[] = {
-        {"wexlorta", 1},  {"WexLORTA", 1},  {"wwexlorta", 0}, {"wexlortwexlorta", 0},
-        {"wexxlorta", 0}, {"wexlortawexlorta", 2}, {"wexlort", 0}, {"xwexlorta", 1},
+        {"wexlorta", 1},  {"WexLORTA", 1},         {"wwexlorta", 0}, {"wexlortwexlorta", 0},
+        {"wexxlorta", 0}, {"wexlortawexlorta", 2}, {"wexlort", 0},   {"xwexlorta", 1},
     };
     CheatWordService& cheats = CheatWordService::Instance();
     int matches = 0;

@@ -44,8 +44,10 @@ protected:
         // The scene and its fonts as shipped; the font faces as the build copies them.
         resource::install_manager_factory([] {
             auto m = std::make_unique<resource::Manager>();
-            m->add_source(resource::make_folder_source(FilesystemString(TARBELL_SOURCE_DIR "/", false)));
-            m->add_source(resource::make_folder_source(FilesystemString(TARBELL_BUILT_DATA_ROOT, false)));
+            m->add_source(
+                resource::make_folder_source(FilesystemString(TARBELL_SOURCE_DIR "/", false)));
+            m->add_source(
+                resource::make_folder_source(FilesystemString(TARBELL_BUILT_DATA_ROOT, false)));
             return m;
         });
         hardwares_.manager().add(std::make_unique<hard::null::NullHardware>());
@@ -72,7 +74,8 @@ TEST_F(Popups, ShowTheTitleAndBadgeStackDownwardsAndLeaveAfterTheirFade) {
     const float scale = 0.5f;
     node::Node* first =
         achievement_popup::Show(root_, *rules_->Find("MassDiving"), stack, scale, player_);
-    node::Node* second = achievement_popup::Show(root_, *rules_->Find("Nerd"), stack, scale, player_);
+    node::Node* second =
+        achievement_popup::Show(root_, *rules_->Find("Nerd"), stack, scale, player_);
     EXPECT_EQ(*stack, 2);
     ASSERT_EQ(root_.children().size(), 2u);
     auto* label = dynamic_cast<node::Text*>(first->find_node(Atom("Label"), true));
@@ -83,7 +86,8 @@ TEST_F(Popups, ShowTheTitleAndBadgeStackDownwardsAndLeaveAfterTheirFade) {
 
     for (int i = 0; i < 20; ++i)
         player_.Advance(0.1f); // two seconds in: both still up
-    node::Node* third = achievement_popup::Show(root_, *rules_->Find("Caviar"), stack, scale, player_);
+    node::Node* third =
+        achievement_popup::Show(root_, *rules_->Find("Caviar"), stack, scale, player_);
     EXPECT_FLOAT_EQ(third->get_position().y - first->get_position().y, -200.0f * scale);
     for (int i = 0; i < 20; ++i)
         player_.Advance(0.1f);

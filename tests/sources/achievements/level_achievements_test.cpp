@@ -3,7 +3,6 @@
 // collected colours and the level end.
 
 #include "../level/level_fixture.h"
-
 #include "achievements/level_achievements_adapter.h"
 #include "gameplay/level_loader.h"
 #include "level/click_statistics.h"
@@ -13,12 +12,15 @@
 namespace level_test {
 namespace {
 
-std::string Monster(int colour) { return "shapes/field/c/Starred/" + std::to_string(colour); }
+std::string Monster(int colour) {
+    return "shapes/field/c/Starred/" + std::to_string(colour);
+}
 
 std::string Row(std::string_view prefix, int colour, int n, float x, float y) {
     std::string items;
     for (int i = 0; i < n; ++i)
-        items += ShapeItem(std::string(prefix) + std::to_string(i), Colour(colour), x + 70.0f * i, y);
+        items +=
+            ShapeItem(std::string(prefix) + std::to_string(i), Colour(colour), x + 70.0f * i, y);
     return items;
 }
 
@@ -26,7 +28,8 @@ class AdapterTest : public LevelTest {
 protected:
     AdapterTest() {
         AchievementCollection::SetSoundHook(nullptr);
-        rules->SetUnlockObserver([this](const AchievementBase& rule) { unlocked.push_back(rule.name); });
+        rules->SetUnlockObserver(
+            [this](const AchievementBase& rule) { unlocked.push_back(rule.name); });
     }
     ~AdapterTest() override { level_.reset(); }
     // As the fixture's Load, with the adapter in place of the recording stand-in.
@@ -76,9 +79,9 @@ TEST_F(AdapterTest, ClicksOnALevelReachTheRulesWithTheirHistory) {
 }
 
 TEST_F(AdapterTest, ALevelThatDisablesAchievementsTellsThemNothing) {
-    LoadWithAchievements(LevelXml(Properties({{"starCountGoal", "1"}, {"disableAchievements", "1"}}),
-                                  Layer("Shapes", Row("R", 0, 6, 100, 100) +
-                                                      ShapeItem("M", Monster(0), 520, 100))));
+    LoadWithAchievements(
+        LevelXml(Properties({{"starCountGoal", "1"}, {"disableAchievements", "1"}}),
+                 Layer("Shapes", Row("R", 0, 6, 100, 100) + ShapeItem("M", Monster(0), 520, 100))));
     Step();
     ClickAt(100, 100);
     Simulate(8.0f);

@@ -6,10 +6,9 @@
 #include "profile_fixture.h"
 #include "sound/sound_cues.h"
 
-#include <gtest/gtest.h>
-
 #include <csignal>
 #include <functional>
+#include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>

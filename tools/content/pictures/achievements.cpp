@@ -163,8 +163,8 @@ void clock(cairo_t* cr, double x, double y, double r) {
 }
 
 void rock_shape(cairo_t* cr, double x, double y, double s) {
-    const double pts[][2] = {{-1, 0.2}, {-0.7, -0.6}, {0.1, -0.8}, {0.9, -0.4}, {1, 0.4},
-                             {0.4, 0.8}, {-0.6, 0.7}};
+    const double pts[][2] = {{-1, 0.2}, {-0.7, -0.6}, {0.1, -0.8}, {0.9, -0.4},
+                             {1, 0.4},  {0.4, 0.8},   {-0.6, 0.7}};
     for (int i = 0; i < 7; ++i)
         (i ? cairo_line_to : cairo_move_to)(cr, x + pts[i][0] * s, y + pts[i][1] * s);
     cairo_close_path(cr);
@@ -196,7 +196,8 @@ struct Badge {
 std::vector<Badge> badges() {
     const Rgb* sc = shape_colours;
     return {
-        {"monster_finger", hex(0x4f6bd8), [sc](cairo_t* cr) {
+        {"monster_finger", hex(0x4f6bd8),
+         [sc](cairo_t* cr) {
              for (int i = 0; i < 5; ++i) {
                  const double a = pi + i * pi / 4;
                  monster(cr, 64 + 30 * std::cos(a), 74 + 30 * std::sin(a), 12, sc[i]);
@@ -204,36 +205,42 @@ std::vector<Badge> badges() {
              circle(cr, 64, 80, 9);
              fill(cr, white);
          }},
-        {"narrow_escape", hex(0xd8544f), [](cairo_t* cr) {
+        {"narrow_escape", hex(0xd8544f),
+         [](cairo_t* cr) {
              rounded_rect(cr, 28, 82, 72, 14, 7);
              fill(cr, white, 0.5);
              rounded_rect(cr, 28, 82, 12, 14, 7);
              fill(cr, hex(0xffe14d));
              monster(cr, 64, 54, 22, shape_colours[2]);
          }},
-        {"feed_the_fish", hex(0x2b9fb8), [sc](cairo_t* cr) {
+        {"feed_the_fish", hex(0x2b9fb8),
+         [sc](cairo_t* cr) {
              fish(cr, 54, 66, 1.1, hex(0xffa53d), true);
              monster(cr, 98, 62, 10, sc[3]);
          }},
-        {"rainbow", hex(0x55b7e8), [sc](cairo_t* cr) {
+        {"rainbow", hex(0x55b7e8),
+         [sc](cairo_t* cr) {
              for (int i = 0; i < 5; ++i) {
                  cairo_new_sub_path(cr);
                  cairo_arc(cr, 64, 86, 42 - i * 7, pi, 2 * pi);
                  stroke(cr, sc[i], 6);
              }
          }},
-        {"mass_diving", hex(0x2f6fc0), [sc](cairo_t* cr) {
+        {"mass_diving", hex(0x2f6fc0),
+         [sc](cairo_t* cr) {
              waves(cr, 46, 4, white, 5);
              monster(cr, 42, 76, 12, sc[0]);
              monster(cr, 66, 88, 12, sc[1]);
              monster(cr, 88, 72, 12, sc[4]);
          }},
-        {"overboard", hex(0x2c8fc9), [sc](cairo_t* cr) {
+        {"overboard", hex(0x2c8fc9),
+         [sc](cairo_t* cr) {
              monster(cr, 64, 42, 16, sc[1]);
              arrow(cr, 64, 62, 80, white);
              waves(cr, 90, 4, white, 6);
          }},
-        {"short_night", hex(0x2b2f6b), [](cairo_t* cr) {
+        {"short_night", hex(0x2b2f6b),
+         [](cairo_t* cr) {
              circle(cr, 52, 56, 26);
              circle(cr, 64, 48, 22);
              cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
@@ -241,7 +248,8 @@ std::vector<Badge> badges() {
              cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
              clock(cr, 84, 84, 18);
          }},
-        {"quick_diver", hex(0x1f7f9e), [](cairo_t* cr) {
+        {"quick_diver", hex(0x1f7f9e),
+         [](cairo_t* cr) {
              const double bubbles[][3] = {{40, 40, 8}, {54, 60, 6}, {42, 82, 10}};
              for (const auto& b : bubbles) {
                  circle(cr, b[0], b[1], b[2]);
@@ -249,11 +257,13 @@ std::vector<Badge> badges() {
              }
              clock(cr, 82, 62, 22);
          }},
-        {"homeless_monsters", hex(0x7d5bd0), [sc](cairo_t* cr) {
+        {"homeless_monsters", hex(0x7d5bd0),
+         [sc](cairo_t* cr) {
              for (int i = 0; i < 9; ++i)
                  monster(cr, 40 + 24 * (i % 3), 40 + 24 * (i / 3), 10, sc[i % 5]);
          }},
-        {"global_warming", hex(0xe8863a), [](cairo_t* cr) {
+        {"global_warming", hex(0xe8863a),
+         [](cairo_t* cr) {
              circle(cr, 88, 40, 14);
              fill(cr, hex(0xfff06a));
              cube(cr, 54, 66, 36);
@@ -261,7 +271,8 @@ std::vector<Badge> badges() {
              cairo_curve_to(cr, 46, 100, 62, 106, 58, 92);
              fill(cr, hex(0x8fd6ff));
          }},
-        {"letem_fly", hex(0x56b4f0), [sc](cairo_t* cr) {
+        {"letem_fly", hex(0x56b4f0),
+         [sc](cairo_t* cr) {
              monster(cr, 64, 78, 18, sc[0]);
              arrow(cr, 64, 54, 22, white);
              for (double x : {36.0, 92.0}) {
@@ -269,12 +280,14 @@ std::vector<Badge> badges() {
                  fill(cr, white, 0.8);
              }
          }},
-        {"moneybags", hex(0x3f9a55), [](cairo_t* cr) {
+        {"moneybags", hex(0x3f9a55),
+         [](cairo_t* cr) {
              for (int i = 0; i < 5; ++i)
                  coin(cr, 64, 92 - i * 11, 26);
              star(cr, 64, 30, 10, white);
          }},
-        {"chain_master", hex(0xc7463f), [sc](cairo_t* cr) {
+        {"chain_master", hex(0xc7463f),
+         [sc](cairo_t* cr) {
              cairo_move_to(cr, 28, 64);
              cairo_line_to(cr, 100, 64);
              stroke(cr, white, 5);
@@ -285,12 +298,14 @@ std::vector<Badge> badges() {
                  stroke(cr, white, 2.5);
              }
          }},
-        {"chain_lightnings", hex(0x3b3f8c), [](cairo_t* cr) {
+        {"chain_lightnings", hex(0x3b3f8c),
+         [](cairo_t* cr) {
              bolt(cr, 40, 62, 1.0, hex(0xffe14d));
              bolt(cr, 64, 66, 1.3, hex(0xffe14d));
              bolt(cr, 88, 62, 1.0, hex(0xffe14d));
          }},
-        {"fifty_fifty", hex(0x46a0a8), [sc](cairo_t* cr) {
+        {"fifty_fifty", hex(0x46a0a8),
+         [sc](cairo_t* cr) {
              cairo_move_to(cr, 64, 64);
              cairo_arc(cr, 64, 64, 34, pi / 2, 3 * pi / 2);
              cairo_close_path(cr);
@@ -302,7 +317,8 @@ std::vector<Badge> badges() {
              circle(cr, 64, 64, 34);
              stroke(cr, white, 5);
          }},
-        {"black_jack", hex(0x2f7d4a), [](cairo_t* cr) {
+        {"black_jack", hex(0x2f7d4a),
+         [](cairo_t* cr) {
              for (int i = 0; i < 2; ++i) {
                  cairo_save(cr);
                  cairo_translate(cr, 56 + 16 * i, 66);
@@ -315,14 +331,15 @@ std::vector<Badge> badges() {
                  cairo_restore(cr);
              }
          }},
-        {"epic_fail", hex(0x8a6d5a), [](cairo_t* cr) {
-             monster(cr, 64, 64, 30, hex(0xb8b8c8), true);
-         }},
-        {"aesthete", hex(0xd45f8c), [sc](cairo_t* cr) {
+        {"epic_fail", hex(0x8a6d5a),
+         [](cairo_t* cr) { monster(cr, 64, 64, 30, hex(0xb8b8c8), true); }},
+        {"aesthete", hex(0xd45f8c),
+         [sc](cairo_t* cr) {
              for (int i = 0; i < 3; ++i)
                  monster(cr, 36 + 28 * i, 64, 13, sc[3]);
          }},
-        {"kaleidoscope", hex(0x3a8fd0), [sc](cairo_t* cr) {
+        {"kaleidoscope", hex(0x3a8fd0),
+         [sc](cairo_t* cr) {
              for (int i = 0; i < 5; ++i) {
                  const double a = -pi / 2 + i * 2 * pi / 5;
                  circle(cr, 64 + 22 * std::cos(a), 64 + 22 * std::sin(a), 15);
@@ -331,7 +348,8 @@ std::vector<Badge> badges() {
              circle(cr, 64, 64, 10);
              fill(cr, white);
          }},
-        {"monster_mafia", hex(0x4a4a58), [sc](cairo_t* cr) {
+        {"monster_mafia", hex(0x4a4a58),
+         [sc](cairo_t* cr) {
              for (int i = 0; i < 3; ++i) {
                  const double x = 36 + 28 * i, y = 74;
                  monster(cr, x, y, 13, sc[i * 2 % 5]);
@@ -341,13 +359,15 @@ std::vector<Badge> badges() {
                  fill(cr, ink);
              }
          }},
-        {"color_maniac", hex(0xe0a23a), [sc](cairo_t* cr) {
+        {"color_maniac", hex(0xe0a23a),
+         [sc](cairo_t* cr) {
              for (int i = 0; i < 5; ++i) {
                  const double a = -pi / 2 + i * 2 * pi / 5;
                  monster(cr, 64 + 28 * std::cos(a), 66 + 28 * std::sin(a), 12, sc[0]);
              }
          }},
-        {"zebra", hex(0x6a6a6a), [](cairo_t* cr) {
+        {"zebra", hex(0x6a6a6a),
+         [](cairo_t* cr) {
              circle(cr, 64, 64, 36);
              cairo_clip(cr);
              for (int i = 0; i < 8; ++i) {
@@ -356,17 +376,20 @@ std::vector<Badge> badges() {
              }
              cairo_reset_clip(cr);
          }},
-        {"caviar", hex(0x2f5f8f), [](cairo_t* cr) {
+        {"caviar", hex(0x2f5f8f),
+         [](cairo_t* cr) {
              Random random(23);
              for (int i = 0; i < 22; ++i) {
-                 const double a = random.uniform(0, 2 * pi), d = std::sqrt(random.uniform(0, 1)) * 30;
+                 const double a = random.uniform(0, 2 * pi),
+                              d = std::sqrt(random.uniform(0, 1)) * 30;
                  circle(cr, 64 + d * std::cos(a), 66 + d * std::sin(a) * 0.8, 7);
                  fill(cr, hex(0xff8a3d));
                  circle(cr, 62 + d * std::cos(a), 64 + d * std::sin(a) * 0.8, 2);
                  fill(cr, white, 0.8);
              }
          }},
-        {"billionaire", hex(0x7b4fc0), [](cairo_t* cr) {
+        {"billionaire", hex(0x7b4fc0),
+         [](cairo_t* cr) {
              cairo_move_to(cr, 30, 84);
              cairo_line_to(cr, 26, 42);
              cairo_line_to(cr, 46, 62);
@@ -381,7 +404,8 @@ std::vector<Badge> badges() {
                  fill(cr, hex(0xf2453d));
              }
          }},
-        {"ice_baby", hex(0x4fa9d8), [](cairo_t* cr) {
+        {"ice_baby", hex(0x4fa9d8),
+         [](cairo_t* cr) {
              for (int i = 0; i < 6; ++i) {
                  const double a = i * pi / 3;
                  cairo_move_to(cr, 64, 64);
@@ -395,7 +419,8 @@ std::vector<Badge> badges() {
              }
              stroke(cr, white, 5);
          }},
-        {"titanic", hex(0x2e6aa6), [](cairo_t* cr) {
+        {"titanic", hex(0x2e6aa6),
+         [](cairo_t* cr) {
              cairo_move_to(cr, 30, 84);
              cairo_line_to(cr, 48, 40);
              cairo_line_to(cr, 62, 56);
@@ -405,7 +430,8 @@ std::vector<Badge> badges() {
              fill(cr, ice);
              waves(cr, 88, 3, white, 5);
          }},
-        {"rusty_anchor", hex(0x3d6f8e), [](cairo_t* cr) {
+        {"rusty_anchor", hex(0x3d6f8e),
+         [](cairo_t* cr) {
              circle(cr, 64, 34, 8);
              stroke(cr, hex(0xd9935a), 5);
              cairo_move_to(cr, 64, 42);
@@ -417,23 +443,27 @@ std::vector<Badge> badges() {
              cairo_curve_to(cr, 72, 98, 90, 96, 94, 76);
              stroke(cr, hex(0xd9935a), 7);
          }},
-        {"scrap_metal", hex(0x5a6a7a), [](cairo_t* cr) {
+        {"scrap_metal", hex(0x5a6a7a),
+         [](cairo_t* cr) {
              rock_shape(cr, 46, 84, 18);
              rock_shape(cr, 82, 84, 18);
              rock_shape(cr, 64, 56, 18);
          }},
-        {"charmed", hex(0xb05ac8), [](cairo_t* cr) {
+        {"charmed", hex(0xb05ac8),
+         [](cairo_t* cr) {
              cairo_move_to(cr, 64, 64);
              for (double t = 0; t < 6 * pi; t += 0.1)
                  cairo_line_to(cr, 64 + 1.9 * t * std::cos(t), 64 + 1.9 * t * std::sin(t));
              stroke(cr, white, 4.5);
          }},
-        {"hungry_fish", hex(0x2a8f8a), [sc](cairo_t* cr) {
+        {"hungry_fish", hex(0x2a8f8a),
+         [sc](cairo_t* cr) {
              fish(cr, 44, 72, 0.9, hex(0x7ad36b), true);
              monster(cr, 92, 50, 12, sc[2]);
              arrow(cr, 92, 78, 66, white);
          }},
-        {"nerd", hex(0x5b7fbf), [](cairo_t* cr) {
+        {"nerd", hex(0x5b7fbf),
+         [](cairo_t* cr) {
              for (double x : {44.0, 84.0}) {
                  circle(cr, x, 64, 16);
                  fill(cr, white, 0.35);
@@ -444,7 +474,8 @@ std::vector<Badge> badges() {
              cairo_curve_to(cr, 62, 56, 66, 56, 68, 62);
              stroke(cr, ink, 5);
          }},
-        {"come_through_unscathed", hex(0x3a9ad0), [sc](cairo_t* cr) {
+        {"come_through_unscathed", hex(0x3a9ad0),
+         [sc](cairo_t* cr) {
              cairo_new_sub_path(cr);
              cairo_arc(cr, 64, 58, 34, pi, 2 * pi);
              cairo_close_path(cr);
@@ -494,11 +525,11 @@ void drain(const Canvas& from, Canvas& to) {
             unsigned char* d = out + y * out_stride + x * 4;
             const double a = s[3] / 255.0;
             // Premultiplied: the grey is computed on the straight colour.
-            const double luma =
-                a > 0 ? (0.11 * s[0] + 0.59 * s[1] + 0.3 * s[2]) / (255.0 * a) : 0;
+            const double luma = a > 0 ? (0.11 * s[0] + 0.59 * s[1] + 0.3 * s[2]) / (255.0 * a) : 0;
             const double grey = 0.45 + 0.35 * (luma - 0.5);
             const double alpha = a * 0.75;
-            const auto v = static_cast<unsigned char>(std::clamp(grey, 0.0, 1.0) * alpha * 255 + 0.5);
+            const auto v =
+                static_cast<unsigned char>(std::clamp(grey, 0.0, 1.0) * alpha * 255 + 0.5);
             d[0] = d[1] = d[2] = v;
             d[3] = static_cast<unsigned char>(alpha * 255 + 0.5);
         }
