@@ -89,5 +89,23 @@ TEST_F(AdapterTest, ALevelThatDisablesAchievementsTellsThemNothing) {
     EXPECT_EQ(rules->UnlockedCount(), 0);
 }
 
+TEST_F(AdapterTest, MonstersAndRocksSinkingBelowTheWaterReachTheRules) {
+    LoadWithAchievements(LevelXml(
+        Properties({{"starCountGoal", "5"}}),
+        Layer("Shapes", ShapeItem("M", Monster(1), 300, 100) +
+                            ShapeItem("Rock", "shapes/field/obstacle/Rock/0/rock", 600, 100) +
+                            ShapeItem("Dry", Monster(2), 480, 500) +
+                            Row("P", 3, 2, 100, 500)) + // a move left, so the level goes on
+            Layer("Water", RectItem("WaterRectangle", {0, 0, 960, 300}))));
+    ASSERT_GT(*level().Parameters().waterLevel, 100.0f);
+    // Placed shapes are young for 3 s (never outside), then have 1.2 s of grace.
+    Simulate(5.0f);
+    // The monster under the water left the field with no link holding it;
+    // so did the rock. The dry monster stays.
+    EXPECT_EQ(unlocked, (std::vector<std::string>{"Overboard", "RustyAnchor"}));
+    EXPECT_EQ(Named("M"), nullptr);
+    EXPECT_NE(Named("Dry"), nullptr);
+}
+
 } // namespace
 } // namespace level_test
