@@ -1,8 +1,8 @@
 // Pictures of the achievements: one round badge per achievement under
 // "achievements/screen/" (128 x 128), its locked twin "<name>_off" (the
 // same badge drained of colour and dimmed, so the achievements screen shows
-// what is still to earn), and "achievements/achievement_frame", the ribbon
-// panel the unlock notice stands on during a level.
+// what is still to earn). The panel the unlock notice stands on is drawn
+// with the other interface pictures.
 //
 // Every badge is a coloured disc with a rim and a white symbol that says
 // what the achievement is about: monsters, fish, ice, water, lightning,
@@ -536,30 +536,6 @@ void drain(const Canvas& from, Canvas& to) {
     cairo_surface_mark_dirty(to.surface());
 }
 
-// The notice panel: a cream ribbon with a golden rim and a round socket on
-// the left where the badge sits.
-void draw_frame(Output& out) {
-    Canvas canvas(460, 120);
-    cairo_t* cr = canvas.cr();
-    rounded_rect(cr, 8, 14, 444, 96, 30);
-    fill(cr, ink, 0.25);
-    rounded_rect(cr, 6, 8, 444, 96, 30);
-    fill_vertical_gradient(cr, 8, 104, hex(0xfff6dc), hex(0xffdf98));
-    cairo_new_path(cr);
-    rounded_rect(cr, 6, 8, 444, 96, 30);
-    stroke(cr, hex(0xe0a52c), 5);
-    rounded_rect(cr, 14, 16, 428, 80, 24);
-    stroke(cr, white, 2);
-    circle(cr, 62, 56, 44);
-    fill(cr, hex(0xf3c55e));
-    circle(cr, 62, 56, 44);
-    stroke(cr, hex(0xc88a1c), 3);
-    for (double x : {410.0, 428.0}) {
-        star(cr, x, 30, 7, hex(0xffb21f));
-    }
-    out.picture("achievements/achievement_frame", canvas);
-}
-
 } // namespace
 
 void draw_achievements(Output& out) {
@@ -571,7 +547,6 @@ void draw_achievements(Output& out) {
         drain(on, off);
         out.picture("achievements/screen/" + std::string(badge.name) + "_off", off);
     }
-    draw_frame(out);
 }
 
 } // namespace tarbell::content
