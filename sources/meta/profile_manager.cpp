@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <set>
 
 namespace {
 
@@ -123,21 +124,30 @@ void ProfileManager::Load() {
         if (!entry.is_folder)
             kesto::resource::delete_file(Path(folder_ + "/" + entry.name));
 
-    int lastSlot = -1;
+    // The slots on disk, in order. A gap (a file deleted by hand) does not
+    // end the scan: the profiles after it move up.
+    std::set<int> slots;
     for (const auto& entry : kesto::resource::list_folder(Path(folder_), "profile*.dat"))
-        if (!entry.is_folder)
-            lastSlot = std::max(lastSlot, SlotOf(entry.name));
+        if (!entry.is_folder && SlotOf(entry.name) >= 0)
+            slots.insert(SlotOf(entry.name));
 
-    for (int slot = 0; slot <= lastSlot; ++slot) {
+    for (int slot : slots) {
         const std::string path = SlotPath(slot);
         const int position = Count();
         std::unique_ptr<PlayerProfile> profile = LoadProfile(path, position);
         if (!profile) {
-            kesto::logs::log_if_exists(path + ": no profile here; later profiles move up\n");
+            // Listed but not readable (its permissions): moved aside, so that
+            // the profile moving up into its number cannot replace it.
+            const std::string aside = path + ".unreadable";
+            const bool moved = std::rename(path.c_str(), aside.c_str()) == 0;
+            kesto::logs::log_if_exists(path + ": cannot be read" +
+                                       (moved ? "; kept as " + aside : std::string()) + "\n");
             continue;
         }
         if (!profile->valid)
             continue;
+        if (position != slot)
+            kesto::logs::log_if_exists(path + ": moves up to " + SlotPath(position) + "\n");
         // Saved back in the current format (and under its new number when
         // an earlier slot was empty; the old file goes only after the new
         // one is safely written).
