@@ -115,6 +115,7 @@ void LevelSelectScreen::OnMenuInitialized() {
     const int page = std::clamp(Remembered(mode_), 0, GetPageCount() - 1);
     scroll_->SetOffset({page_size_.x * float(page), 0});
     scroll_->SetPage(page);
+    OnPage(page);
     // The dot stands on its page at once.
     AnimationPlayer::Instance().Stop(dot_active_, kDotAnimation);
     if (dot_active_ && page < int(dots_.size())) {
@@ -234,6 +235,11 @@ void LevelSelectScreen::ChooseLevel(std::size_t index) {
     GetHost().GetScreenManager().Exit("Game");
 }
 
+void LevelSelectScreen::Show(std::string_view name, bool visible) {
+    if (Node* node = FindNode(name))
+        node->set_visible(visible);
+}
+
 int LevelSelectScreen::GetPage() const { return scroll_ ? scroll_->GetPage() : 0; }
 
 void LevelSelectScreen::PageLeft() {
@@ -249,6 +255,9 @@ void LevelSelectScreen::PageRight() {
 void LevelSelectScreen::OnPage(int page) {
     page = std::clamp(page, 0, GetPageCount() - 1);
     Remembered(mode_) = page;
+    // An arrow shows only where there is a page to go to.
+    Show("ButtonLeft", page > 0);
+    Show("ButtonRight", page < GetPageCount() - 1);
     if (!dot_active_ || page >= int(dots_.size()))
         return;
     kesto::Vector3f target = dots_[std::size_t(page)]->get_position();

@@ -79,6 +79,7 @@ private:
     void ShowLevel(std::size_t index);
     void ChooseLevel(std::size_t index);
     void OnPage(int page);
+    void Show(std::string_view name, bool visible);
     kesto::WideString Text(std::string_view key) const;
 
     GameMode mode_ = GameMode::Standard;

@@ -148,6 +148,12 @@ void MainMenuScreen::SetActiveWindow(Window window) {
     window_ = window;
     for (auto& [control, id] : window_buttons_)
         control->SetEnabled(id == window);
+    // Texts are drawn over the shade a window lays on the menu, so the
+    // menu's loose texts step aside while one is open.
+    const bool main = window == Window::Main;
+    Show("Welcome", main);
+    Show("Version", main);
+    Show("UnlockMessage", main && !zen_open_);
 }
 
 void MainMenuScreen::Show(std::string_view node, bool visible) {
@@ -211,6 +217,7 @@ void MainMenuScreen::ToggleFullscreen() {
     if (Node* button = FindNode("FullscreenButton"))
         SetNodeFrame(*button, Host().IsFullscreen() ? "button_fullscreen_on" : "button_fullscreen_off");
     profiles_.SetFullscreen(Host().IsFullscreen());
+    profiles_.Save();
 }
 
 void MainMenuScreen::ToggleCursor() {
@@ -219,6 +226,7 @@ void MainMenuScreen::ToggleCursor() {
     if (requested || Host().HasCursorNode())
         Host().SetSystemCursor(requested);
     profiles_.SetCursorOption(Host().UsesSystemCursor());
+    profiles_.Save();
 }
 
 void MainMenuScreen::OpenProfiles() {
@@ -233,6 +241,7 @@ void MainMenuScreen::CloseProfiles() {
     Click();
     Show("SelectWindow", false);
     SetActiveWindow(Window::Main);
+    profiles_.Save();
     RefreshOptions();
 }
 
@@ -275,6 +284,7 @@ void MainMenuScreen::CreateOk() {
         return;
     Click();
     profiles_.Create(typed_);
+    profiles_.Save();
     CloseCreate();
 }
 
@@ -289,6 +299,7 @@ void MainMenuScreen::CloseCreate() {
 void MainMenuScreen::DeleteYes() {
     Click();
     profiles_.Delete(profiles_.CurrentIndex());
+    profiles_.Save();
     CloseDialog();
 }
 
@@ -312,12 +323,16 @@ void MainMenuScreen::SoundOk() {
     Click();
     Show("SoundWindow", false);
     SetActiveWindow(Window::Main);
+    profiles_.Save();
 }
 
 void MainMenuScreen::SoundCancel() {
-    SoundOk();
+    Click();
+    Show("SoundWindow", false);
+    SetActiveWindow(Window::Main);
     OnMusicSlider(saved_music_);
     OnSoundSlider(saved_sound_);
+    profiles_.Save();
 }
 
 void MainMenuScreen::Close() {
@@ -336,10 +351,10 @@ void MainMenuScreen::RefreshOptions() {
     MoveHead(music_head_, music_start_, music_end_, profiles_.MusicVolume());
     MoveHead(sound_head_, sound_start_, sound_end_, profiles_.SoundVolume());
 
-    const bool zen = profiles_.ZenOpen();
+    zen_open_ = profiles_.ZenOpen();
     if (Node* button = FindNode("ZenButton"))
-        SetNodeFrame(*button, zen ? "button_zen" : "button_zen_off");
-    Show("UnlockMessage", !zen);
+        SetNodeFrame(*button, zen_open_ ? "button_zen" : "button_zen_off");
+    Show("UnlockMessage", !zen_open_ && window_ == Window::Main);
 
     if (!host.IsWindowModeFixed() && host.IsFullscreen() != profiles_.Fullscreen())
         host.SetFullscreen(profiles_.Fullscreen());

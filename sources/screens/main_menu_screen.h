@@ -107,6 +107,7 @@ private:
     float saved_music_ = 1;
     float saved_sound_ = 1;
     bool initialized_ = false;
+    bool zen_open_ = false;
 };
 
 } // namespace tarbell::screens

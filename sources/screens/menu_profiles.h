@@ -50,6 +50,8 @@ public:
     virtual void SetCursorOption(bool system_cursor) = 0;
     // Pushes the current profile's sound options into the sound service.
     virtual void ApplyOptions() = 0;
+    // Writes the current profile and which one is current.
+    virtual void Save() = 0;
 
     // The current profile's catalogue (never null while a profile exists).
     virtual LevelManager* Catalogue() = 0;
@@ -66,8 +68,7 @@ public:
 // digits.
 bool IsValidProfileName(std::string_view name);
 
-// A list kept in memory: the menus' tests, and the game until saved
-// profiles exist.
+// A list kept in memory (the menus' tests).
 class MemoryProfiles : public MenuProfiles {
 public:
     struct Profile {
@@ -97,6 +98,7 @@ public:
     bool CursorOption() const override { return Now().cursor_option; }
     void SetCursorOption(bool system_cursor) override { Now().cursor_option = system_cursor; }
     void ApplyOptions() override {}
+    void Save() override { ++saves; }
     LevelManager* Catalogue() override { return &Now().levels; }
     bool ZenOpen() const override;
     void RaiseBestTotal(GameMode mode) override;
@@ -105,6 +107,8 @@ public:
     Profile& Now() { return profiles_[std::size_t(current_)]; }
     const Profile& Now() const { return profiles_[std::size_t(current_)]; }
     std::vector<Profile>& All() { return profiles_; }
+
+    int saves = 0;
 
 private:
     LevelManager catalogue_;

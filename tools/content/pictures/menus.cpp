@@ -350,24 +350,26 @@ std::vector<FrameSpec> level_frames() {
                         cairo_fill(cr);
                     }});
     list.push_back({"chain", 120, 120, [](cairo_t* cr, double, double) {
-                        // Links across the tile, a padlock in the middle.
-                        for (int i = 0; i < 6; ++i) {
-                            const double t = i / 5.0, x = 20 + t * 80, y = 100 - t * 80;
+                        // A chain across the foot of the tile, a padlock hanging
+                        // from it; the number above stays readable.
+                        for (int i = 0; i < 7; ++i) {
                             cairo_save(cr);
-                            cairo_translate(cr, x, y);
-                            cairo_rotate(cr, -pi / 4 + (i % 2) * pi / 2);
-                            cairo_scale(cr, 1.0, 0.55);
+                            cairo_translate(cr, 12 + i * 16, 84 + (i % 2 ? 2 : 0));
+                            if (i % 2)
+                                cairo_scale(cr, 1.0, 0.45);
+                            else
+                                cairo_scale(cr, 1.0, 0.7);
                             cairo_new_path(cr);
-                            cairo_arc(cr, 0, 0, 13, 0, 2 * pi);
+                            cairo_arc(cr, 0, 0, 10, 0, 2 * pi);
                             cairo_restore(cr);
-                            cairo_set_line_width(cr, 9);
+                            cairo_set_line_width(cr, 8);
                             set_colour(cr, ink);
                             cairo_stroke_preserve(cr);
-                            cairo_set_line_width(cr, 5);
+                            cairo_set_line_width(cr, 4);
                             set_colour(cr, hex(0xc9ced8));
                             cairo_stroke(cr);
                         }
-                        padlock(cr, 60, 58, 1.2, hex(0xffc629));
+                        padlock(cr, 60, 88, 0.85, hex(0xffc629));
                     }});
     for (bool active : {false, true})
         list.push_back({active ? "dot_active" : "dot", 28, 28, [active](cairo_t* cr, double, double) {
