@@ -12,6 +12,7 @@
 #include "gameplay/balance.h"
 #include "kesto/gluck.h"
 #include "kesto/lib3d/node/node.h"
+#include "kesto/lib3d/scene/text.h"
 #include "kesto/resource/filesystem_string.h"
 #include "meta/level_manager.h"
 
@@ -25,6 +26,7 @@ namespace {
 
 constexpr const char* kMusic = "data/music/main_theme";
 constexpr const char* kDotAnimation = "DotAnimation";
+constexpr const char* kZenScoreFont = "data/levelselect/score_zen.font";
 constexpr float kDotSpacing = 36;
 
 const LevelProfile* selected = nullptr;
@@ -215,9 +217,10 @@ void LevelSelectScreen::ShowLevel(std::size_t index) {
     if (Node* number = child("ButtonNumber"))
         SetNodeText(*number, std::to_string(level.number));
     if (Node* score = child("ButtonScore")) {
-        if (mode_ == GameMode::Zen)
-            score->set_attribute(kesto::Atom("Font"),
-                                 kesto::FilesystemString("data/levelselect/score_zen.font"));
+        // Zen scores are white; the template's font is the Standard colour.
+        auto* text = dynamic_cast<kesto::lib3d::node::Text*>(score);
+        if (mode_ == GameMode::Zen && text && !text->get_font().str().empty())
+            text->set_font(kesto::FilesystemString(kZenScoreFont));
         SetNodeText(*score, level.bestScore > 0 ? std::to_string(level.bestScore) : std::string());
     }
     if (Node* type = child("LevelType"))

@@ -64,6 +64,9 @@ public:
     virtual int BestTotal(GameMode mode) const = 0;
 };
 
+// The saved player profiles (ProfileManager) as MenuProfiles.
+std::unique_ptr<MenuProfiles> MakeGameProfiles();
+
 // Whether name may be given to a new profile: 1 to 8 ASCII letters and
 // digits.
 bool IsValidProfileName(std::string_view name);

@@ -1,7 +1,9 @@
 #include "menu_screen.h"
 
 #include "game/controls/control.h"
+#include "game/flow/flow.h"
 #include "game/root.h"
+#include "game/screen_manager.h"
 #include "game/services.h"
 #include "kesto/gluck.h"
 #include "kesto/lib3d/node/node.h"
@@ -49,7 +51,23 @@ void MenuScreen::OnInitialized() {
         manager->AddListener(this);
         listening_ = true;
     }
-    OnMenuInitialized();
+    try {
+        OnMenuInitialized();
+    } catch (const kesto::GluckBadResource&) {
+        throw;
+    } catch (const kesto::Gluck& error) {
+        // A control or node the back end needs is missing: the fault is in
+        // the screen document, so name it.
+        throw kesto::GluckBadResource(error.where(), error.description(), DocumentPath());
+    }
+}
+
+std::string MenuScreen::DocumentPath() const {
+    if (const game::flow::EntryDefinition* entry = GetHost().GetScreenManager().GetCurrentEntry())
+        if (auto* reference =
+                dynamic_cast<const game::StaticResourceScreenReference*>(entry->GetScreenReference()))
+            return reference->GetPath().str();
+    return {};
 }
 
 void MenuScreen::Update(double dt) {

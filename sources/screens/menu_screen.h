@@ -7,7 +7,10 @@
 // the node "DecorationsRoot" (or the screen's root) and then calls
 // OnMenuInitialized; Update updates the decorations and then calls
 // UpdateMenu. The decorations are built by the factory the program installs
-// (none: the menu has no decorations). Main thread only.
+// (none: the menu has no decorations). A control or node the screen needs
+// and its document lacks fails the initialisation with GluckBadResource
+// naming the document, the missing name in the description. Main thread
+// only.
 
 #include "menu_host.h"
 
@@ -67,6 +70,8 @@ public:
     void Click() const;
 
     bool IsCovered() const { return covered_; }
+    // The screen document of the flow's current entry ("" when unknown).
+    std::string DocumentPath() const;
     MenuDecorations* GetDecorations() const { return decorations_.get(); }
 
 protected:
