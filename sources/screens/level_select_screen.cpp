@@ -2,6 +2,7 @@
 
 #include "menu_profiles.h"
 
+#include "achievements/cheat_words.h"
 #include "game/animation/animation_player.h"
 #include "game/animation/base_animation.h"
 #include "game/animation/group_animation.h"
@@ -42,6 +43,9 @@ LevelSelectScreen::LevelSelectScreen() = default;
 LevelSelectScreen::~LevelSelectScreen() {
     if (showing == this)
         showing = nullptr;
+    if (cheat_ > 0)
+        if (CheatWord* word = CheatWordService::Instance().Find(CheatWordService::kLevelsWord))
+            word->RemoveCallback(cheat_);
     if (dot_active_)
         AnimationPlayer::Instance().Stop(dot_active_, kDotAnimation);
 }
@@ -86,6 +90,10 @@ void LevelSelectScreen::OnMenuInitialized() {
     });
     GetButton("ButtonLeft").OnClickListeners().Add([this](game::controls::Point) { PageLeft(); });
     GetButton("ButtonRight").OnClickListeners().Add([this](game::controls::Point) { PageRight(); });
+    // The secret word that opens every level, while the map is shown.
+    cheat_ = CheatWordService::Instance()
+                 .Word(CheatWordService::kLevelsWord)
+                 .AddCallback([this] { UnlockAll(); });
 
     game::controls::Control* scroll = GetScreen().FindControl(kesto::Atom("scroll"));
     scroll_ = scroll ? scroll->As<game::controls::Scroll>() : nullptr;

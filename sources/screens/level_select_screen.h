@@ -63,8 +63,9 @@ public:
 
     void PageLeft();
     void PageRight();
-    // Opens every level of the series (a cheat): the first level gets the
-    // Zen price as its best score, every level without a score gets 100.
+    // Opens every level of the series (the secret word "plodgevak" typed
+    // while the map shows): the first level gets the Zen price as its best
+    // score, every level without a score gets 100.
     void UnlockAll();
 
 protected:
@@ -92,6 +93,7 @@ private:
     kesto::lib3d::node::Node* dot_active_ = nullptr;
     kesto::Vector2f page_size_{840, 490};
     bool left_ = false;
+    int cheat_ = 0; // the callback on the secret word
 };
 
 } // namespace tarbell::screens

@@ -2,6 +2,7 @@
 // keyboard on the game's own screen documents.
 
 #include "framework_fixture.h"
+#include "achievements/cheat_words.h"
 #include "profile_fixture.h"
 
 #include "game/animation/animation_player.h"
@@ -392,7 +393,7 @@ TEST_F(MenuTest, TwentyFourLevelsMakeOnePageWithoutDots) {
     EXPECT_FALSE(Visible("MoreLevels")) << "no room left on the page";
 }
 
-TEST_F(MenuTest, ZenMapShowsTheZenSeriesAndUnlockAllOpensEverything) {
+TEST_F(MenuTest, ZenMapShowsTheZenSeriesAndTheSecretWordOpensEverything) {
     SetCurrentGameMode(GameMode::Zen);
     StartMenus("LevelSelect");
     EXPECT_EQ(Map().GetLevelButtons().size(), 5u);
@@ -407,12 +408,16 @@ TEST_F(MenuTest, ZenMapShowsTheZenSeriesAndUnlockAllOpensEverything) {
     Frame();
     LevelSelectScreen& map = Map();
     ASSERT_EQ(LevelSelectScreen::Showing(), &map);
-    map.UnlockAll();
+    CheatWordService::Instance().Type("plodgevak");
     for (LevelProfile* level : map.GetLevels())
         EXPECT_FALSE(level->locked) << level->number;
     EXPECT_EQ(map.GetLevels()[0]->bestScore, Balance::Instance().zenPrice);
     EXPECT_EQ(map.GetLevels()[1]->bestScore, 100);
     EXPECT_FALSE(Node("Level_30").find_node(kesto::Atom("ButtonChain"), true)->is_visible());
+    Press("Level_30");
+    EXPECT_EQ(Entry(), "Game");
+    Frame();
+    CheatWordService::Instance().Type("plodgevak"); // no map any more: nothing happens
 }
 
 // --- the saved players -------------------------------------------------------------
