@@ -390,7 +390,7 @@ std::vector<FrameSpec> level_frames() {
                             set_colour(cr, ink, 0.35);
                             cairo_fill(cr);
                             circle(cr, 44, 42, 38);
-                            fill_vertical_gradient(cr, 4, 80, hex(0xffd27a), hex(0xff8a1f));
+                            fill_vertical_gradient(cr, 4, 80, hex(0x8fdcff), hex(0x2a7fe0));
                             cairo_set_line_width(cr, 4);
                             set_colour(cr, ink);
                             cairo_stroke(cr);
