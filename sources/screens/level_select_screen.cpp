@@ -18,6 +18,7 @@
 #include "meta/level_manager.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace tarbell::screens {
 
@@ -27,6 +28,8 @@ namespace {
 
 constexpr const char* kMusic = "data/music/main_theme";
 constexpr const char* kDotAnimation = "DotAnimation";
+constexpr const char* kPressAnimation = "LevelButtonPress";
+constexpr float kDragSlack = 8;
 constexpr const char* kZenScoreFont = "data/levelselect/score_zen.font";
 constexpr float kDotSpacing = 36;
 
@@ -48,6 +51,8 @@ LevelSelectScreen::~LevelSelectScreen() {
             word->RemoveCallback(cheat_);
     if (dot_active_)
         AnimationPlayer::Instance().Stop(dot_active_, kDotAnimation);
+    for (Node* node : button_nodes_)
+        AnimationPlayer::Instance().Stop(node, kPressAnimation);
 }
 
 const LevelProfile* LevelSelectScreen::SelectedLevel() { return selected; }
@@ -190,7 +195,25 @@ void LevelSelectScreen::BuildButtons() {
             std::make_unique<game::controls::Control>(kesto::Atom(name), &GetRootNode(), std::move(impl));
         button->SetNodeName(name);
         buttons_.push_back(&GetScreen().AddControl(std::move(control)));
-        button->OnClickListeners().Add([this, i](game::controls::Point) { ChooseLevel(i); });
+        button->OnPressListeners().Add([this, node, i](game::controls::Point) {
+            press_offset_ = scroll_->GetOffset();
+            if (!levels_[i]->locked)
+                AnimationPlayer::Instance().Play(
+                    kPressAnimation,
+                    std::make_unique<ScaleAnimation>(node, 0.06f, kesto::Vector3f{0.93f, 0.93f, 1}));
+        });
+        button->OnReleaseListeners().Add([node](game::controls::Point) {
+            AnimationPlayer::Instance().Play(
+                kPressAnimation,
+                std::make_unique<ScaleAnimation>(node, 0.08f, kesto::Vector3f{1, 1, 1}));
+        });
+        button->OnClickListeners().Add([this, i](game::controls::Point) {
+            // A press that dragged the pages along is no choice of a level.
+            const kesto::Vector2f now = scroll_->GetOffset();
+            if (std::abs(now.x - press_offset_.x) > kDragSlack || scroll_->IsDragging())
+                return;
+            ChooseLevel(i);
+        });
         scroll_->AddItem(*node, kesto::Rectf{at.x + shape.left, at.y + shape.bottom, shape.width,
                                               shape.height});
         ShowLevel(i);

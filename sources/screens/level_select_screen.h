@@ -92,6 +92,7 @@ private:
     game::controls::Scroll* scroll_ = nullptr;
     kesto::lib3d::node::Node* dot_active_ = nullptr;
     kesto::Vector2f page_size_{840, 490};
+    kesto::Vector2f press_offset_{0, 0}; // the pages' offset when a level was pressed
     bool left_ = false;
     int cheat_ = 0; // the callback on the secret word
 };

@@ -128,7 +128,10 @@ protected:
             dynamic_cast<game::controls::RectangleHitShape*>(control->GetImpl().GetHitShape());
         ASSERT_NE(shape, nullptr) << name;
         const kesto::Rectf r = shape->GetRect();
-        control->GetImpl().OnClick({r.left + r.width / 2, r.bottom + r.height / 2});
+        const game::controls::Point centre{r.left + r.width / 2, r.bottom + r.height / 2};
+        control->GetImpl().OnPress(centre);
+        control->GetImpl().OnRelease(centre);
+        control->GetImpl().OnClick(centre);
     }
     bool Enabled(const char* name) const {
         return Current()->FindControl(kesto::Atom(name))->IsEnabled();
@@ -353,12 +356,32 @@ TEST_F(MenuTest, MapPagesLocksAndScores) {
     Press("ButtonRight");
     EXPECT_EQ(map.GetPage(), 1) << "no page after the last";
     EXPECT_EQ(LevelSelectScreen::RememberedPage(GameMode::Standard), 1);
+    Press("ButtonLeft");
+    for (int i = 0; i < 40; ++i)
+        Frame(0.05);
 
     const int clicks = host.clicks;
     Press("Level_4");
     Frame();
     EXPECT_EQ(Entry(), "LevelSelect") << "a locked level stays on the map";
     EXPECT_EQ(host.clicks, clicks) << "and makes no sound";
+    // A press on a level that drags the pages along chooses nothing.
+    {
+        auto& level = Current()->FindControl(kesto::Atom("Level_3"))->GetImpl();
+        auto& scroll = Current()->FindControl(kesto::Atom("scroll"))->GetImpl();
+        const auto* rect = dynamic_cast<game::controls::RectangleHitShape*>(level.GetHitShape());
+        const game::controls::Point at{rect->GetRect().left + 50, rect->GetRect().bottom + 50};
+        level.OnPress(at);
+        scroll.OnPress(at);
+        scroll.OnMove({at.x - 120, at.y});
+        level.OnRelease(at);
+        scroll.OnRelease({at.x - 120, at.y});
+        level.OnClick(at);
+        Frame();
+        EXPECT_EQ(Entry(), "LevelSelect");
+        for (int i = 0; i < 40; ++i)
+            Frame(0.05);
+    }
     Press("Level_3");
     EXPECT_EQ(Entry(), "Game");
     ASSERT_NE(LevelSelectScreen::SelectedLevel(), nullptr);
