@@ -8,7 +8,10 @@
 #include "game/root.h"
 #include "game/screen_manager.h"
 #include "game/text_service.h"
+#include "kesto/animate/animation.h"
 #include "kesto/lib3d/node/node.h"
+#include "kesto/lib3d/scene/sprite.h"
+#include "kesto/resource/filesystem_string.h"
 #include "meta/level_profile.h"
 
 namespace tarbell::screens {
@@ -19,6 +22,8 @@ namespace {
 
 constexpr const char* kMusic = "data/music/main_theme";
 constexpr const char* kHeadMove = "MenuSliderHead";
+constexpr const char* kEyeAtlas = "data/mainmenu/logo_eye.atlas";
+constexpr const char* kEyeAnimation = "mainmenu/logo_eye.anim";
 constexpr const char* kHeadScale = "MenuSliderPress";
 
 bool IsNameCharacter(char16_t c) {
@@ -121,6 +126,7 @@ void MainMenuScreen::OnMenuInitialized() {
         });
     }
 
+    BuildEye();
     SetActiveWindow(Window::Main);
     initialized_ = true;
     RefreshOptions();
@@ -136,7 +142,21 @@ void MainMenuScreen::OnMenuInitialized() {
     }
 }
 
-void MainMenuScreen::UpdateMenu(double dt) { AnimationPlayer::Instance().Advance(float(dt)); }
+void MainMenuScreen::UpdateMenu(double dt) {
+    if (eye_)
+        eye_->advance_looped(dt);
+    AnimationPlayer::Instance().Advance(float(dt));
+}
+
+void MainMenuScreen::BuildEye() {
+    auto* eye = dynamic_cast<kesto::lib3d::node::Sprite*>(FindNode("EYE"));
+    if (!eye)
+        return;
+    eye->set_atlas(kesto::FilesystemString(kEyeAtlas));
+    eye_ = SharedAnimations::Instance().Load(kEyeAnimation);
+    if (eye_ && !eye_->bind(*eye, true))
+        eye_.reset();
+}
 
 void MainMenuScreen::OnUncovered() {
     MenuScreen::OnUncovered();

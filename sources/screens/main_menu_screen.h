@@ -19,9 +19,14 @@
 #include "kesto/math.h"
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
+
+namespace kesto::animate {
+class Animation;
+}
 
 namespace tarbell::screens {
 
@@ -84,6 +89,7 @@ private:
     void SoundCancel();
     void Close();
 
+    void BuildEye();
     void RefreshOptions();
     void RefreshProfiles();
     void RefreshWelcome();
@@ -108,6 +114,8 @@ private:
     float saved_sound_ = 1;
     bool initialized_ = false;
     bool zen_open_ = false;
+    // The mascot beside the logo looks about and blinks.
+    std::unique_ptr<kesto::animate::Animation> eye_;
 };
 
 } // namespace tarbell::screens

@@ -8,6 +8,9 @@
 // field "name_field" (360 x 64), the slider groove "volume_track"
 // (300 x 36) and the dim "shade" (16 x 16) laid over the menu behind a
 // window.
+// "mainmenu/logo_eye.atlas" holds the mascot beside the logo (120 x 120)
+// with its eye "eye_open", "eye_half", "eye_closed", "eye_left" and
+// "eye_right"; "data/mainmenu/logo_eye.anim" steps through them.
 // "profilemenu/button_profile_unselect" and ".../button_profile_select"
 // (320 x 60) are the profile rows: the first marks the current player.
 // "levelselect/levelselect.atlas" holds the level buttons "level_unlocked"
@@ -22,6 +25,7 @@
 #include "canvas.h"
 
 #include <array>
+#include <utility>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -431,6 +435,88 @@ std::vector<FrameSpec> level_frames() {
     return list;
 }
 
+// The menu's mascot: a round purple monster with one big eye, in the looks
+// the eye animation steps through.
+enum class Eye { open, half, closed, left, right };
+
+void mascot(cairo_t* cr, Eye eye) {
+    // Feelers.
+    for (int side = -1; side <= 1; side += 2) {
+        cairo_move_to(cr, 60 + side * 18, 30);
+        cairo_curve_to(cr, 60 + side * 22, 16, 60 + side * 30, 10, 60 + side * 34, 8);
+        stroke_icon(cr, 4);
+        circle(cr, 60 + side * 34, 8, 6);
+        fill_icon(cr, hex(0xffd34d));
+    }
+    circle(cr, 60, 68, 46);
+    fill_vertical_gradient(cr, 22, 114, hex(0xc99bff), hex(0x7b3fd6));
+    cairo_set_line_width(cr, 5);
+    set_colour(cr, ink);
+    cairo_stroke(cr);
+    // Cheeks and smile.
+    for (int side = -1; side <= 1; side += 2) {
+        circle(cr, 60 + side * 28, 82, 7);
+        set_colour(cr, hex(0xff7fb0), 0.6);
+        cairo_fill(cr);
+    }
+    cairo_new_path(cr);
+    cairo_arc(cr, 60, 84, 14, 0.3, pi - 0.3);
+    stroke_icon(cr, 3);
+    // The eye.
+    const double ex = 60, ey = 56, r = 21;
+    if (eye == Eye::closed) {
+        cairo_new_path(cr);
+        cairo_arc(cr, ex, ey - 6, r, 0.5, pi - 0.5);
+        cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+        cairo_set_line_width(cr, 5);
+        set_colour(cr, ink);
+        cairo_stroke(cr);
+        return;
+    }
+    circle(cr, ex, ey, r);
+    set_colour(cr, hex(0xffffff));
+    cairo_fill_preserve(cr);
+    cairo_set_line_width(cr, 4);
+    set_colour(cr, ink);
+    cairo_stroke(cr);
+    const double look = eye == Eye::left ? -9 : eye == Eye::right ? 9 : 0;
+    circle(cr, ex + look, ey + 3, 10);
+    set_colour(cr, hex(0x23325c));
+    cairo_fill(cr);
+    circle(cr, ex + look + 3, ey - 1, 3.5);
+    set_colour(cr, hex(0xffffff));
+    cairo_fill(cr);
+    if (eye == Eye::half) {
+        // The upper lid, half down.
+        cairo_save(cr);
+        circle(cr, ex, ey, r);
+        cairo_clip(cr);
+        cairo_rectangle(cr, ex - r, ey - r, 2 * r, r + 2);
+        fill_vertical_gradient(cr, ey - r, ey + 2, hex(0xc99bff), hex(0x9a63ec));
+        cairo_restore(cr);
+        cairo_new_path(cr);
+        cairo_move_to(cr, ex - r + 2, ey + 2);
+        cairo_line_to(cr, ex + r - 2, ey + 2);
+        cairo_set_line_width(cr, 4);
+        set_colour(cr, ink);
+        cairo_stroke(cr);
+    }
+}
+
+std::vector<FrameSpec> eye_frames() {
+    std::vector<FrameSpec> list;
+    const std::pair<const char*, Eye> looks[] = {{"eye_open", Eye::open},
+                                                 {"eye_half", Eye::half},
+                                                 {"eye_closed", Eye::closed},
+                                                 {"eye_left", Eye::left},
+                                                 {"eye_right", Eye::right}};
+    for (const auto& look : looks) {
+        const Eye eye = look.second;
+        list.push_back({look.first, 120, 120, [eye](cairo_t* cr, double, double) { mascot(cr, eye); }});
+    }
+    return list;
+}
+
 void board(Output& out) {
     Canvas c(880, 540);
     cairo_t* cr = c.cr();
@@ -453,6 +539,7 @@ void board(Output& out) {
 
 void draw_menus(Output& out) {
     out.atlas("mainmenu/menu", 1024, 256, menu_frames());
+    out.atlas("mainmenu/logo_eye", 1024, 128, eye_frames());
     profile_row(out, "profilemenu/button_profile_unselect", true);
     profile_row(out, "profilemenu/button_profile_select", false);
     out.atlas("levelselect/levelselect", 1024, 512, level_frames());
