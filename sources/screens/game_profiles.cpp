@@ -1,9 +1,8 @@
 // The profiles the game's menus use when no test installed others: the
 // saved player profiles (ProfileManager).
 
-#include "menu_profiles.h"
-
 #include "kesto/gluck.h"
+#include "menu_profiles.h"
 #include "meta/profile_manager.h"
 
 namespace tarbell::screens {
@@ -54,6 +53,8 @@ private:
 
 } // namespace
 
-std::unique_ptr<MenuProfiles> MakeGameProfiles() { return std::make_unique<GameProfiles>(); }
+std::unique_ptr<MenuProfiles> MakeGameProfiles() {
+    return std::make_unique<GameProfiles>();
+}
 
 } // namespace tarbell::screens

@@ -1,7 +1,5 @@
 #include "level_select_screen.h"
 
-#include "menu_profiles.h"
-
 #include "achievements/cheat_words.h"
 #include "game/animation/animation_player.h"
 #include "game/animation/base_animation.h"
@@ -15,6 +13,7 @@
 #include "kesto/lib3d/node/node.h"
 #include "kesto/lib3d/scene/text.h"
 #include "kesto/resource/filesystem_string.h"
+#include "menu_profiles.h"
 #include "meta/level_manager.h"
 
 #include <algorithm>
@@ -37,7 +36,9 @@ const LevelProfile* selected = nullptr;
 int remembered[2] = {0, 0};
 LevelSelectScreen* showing = nullptr;
 
-int& Remembered(GameMode mode) { return remembered[mode == GameMode::Zen ? 1 : 0]; }
+int& Remembered(GameMode mode) {
+    return remembered[mode == GameMode::Zen ? 1 : 0];
+}
 
 } // namespace
 
@@ -55,16 +56,26 @@ LevelSelectScreen::~LevelSelectScreen() {
         AnimationPlayer::Instance().Stop(node, kPressAnimation);
 }
 
-const LevelProfile* LevelSelectScreen::SelectedLevel() { return selected; }
-void LevelSelectScreen::SetSelectedLevel(const LevelProfile* level) { selected = level; }
+const LevelProfile* LevelSelectScreen::SelectedLevel() {
+    return selected;
+}
+void LevelSelectScreen::SetSelectedLevel(const LevelProfile* level) {
+    selected = level;
+}
 
 std::string LevelSelectScreen::SelectedLevelFile() {
     return selected ? "data/levels/" + selected->fileName + ".xml" : std::string();
 }
 
-int LevelSelectScreen::RememberedPage(GameMode mode) { return Remembered(mode); }
-void LevelSelectScreen::ForgetPages() { remembered[0] = remembered[1] = 0; }
-LevelSelectScreen* LevelSelectScreen::Showing() { return showing; }
+int LevelSelectScreen::RememberedPage(GameMode mode) {
+    return Remembered(mode);
+}
+void LevelSelectScreen::ForgetPages() {
+    remembered[0] = remembered[1] = 0;
+}
+LevelSelectScreen* LevelSelectScreen::Showing() {
+    return showing;
+}
 
 std::string LevelSelectScreen::GetDecorationsPath() const {
     return CurrentGameMode() == GameMode::Zen ? "data/decorations/zenlevelmap.xml"
@@ -96,9 +107,9 @@ void LevelSelectScreen::OnMenuInitialized() {
     GetButton("ButtonLeft").OnClickListeners().Add([this](game::controls::Point) { PageLeft(); });
     GetButton("ButtonRight").OnClickListeners().Add([this](game::controls::Point) { PageRight(); });
     // The secret word that opens every level, while the map is shown.
-    cheat_ = CheatWordService::Instance()
-                 .Word(CheatWordService::kLevelsWord)
-                 .AddCallback([this] { UnlockAll(); });
+    cheat_ = CheatWordService::Instance().Word(CheatWordService::kLevelsWord).AddCallback([this] {
+        UnlockAll();
+    });
 
     game::controls::Control* scroll = GetScreen().FindControl(kesto::Atom("scroll"));
     scroll_ = scroll ? scroll->As<game::controls::Scroll>() : nullptr;
@@ -118,8 +129,8 @@ void LevelSelectScreen::OnMenuInitialized() {
             SetNodeText(*title, Text("title_zen_select"));
     if (Node* label = FindNode("ScoreLabel")) {
         const int total = catalogue_ ? catalogue_->ModeTotal(mode_) : 0;
-        SetNodeText(*label, game::FormatText(Text("level_total"),
-                                             kesto::to_wide(std::to_string(total))));
+        SetNodeText(*label,
+                    game::FormatText(Text("level_total"), kesto::to_wide(std::to_string(total))));
     }
 
     BuildDots();
@@ -172,7 +183,8 @@ void LevelSelectScreen::BuildButtons() {
 
     const auto place = [&](std::size_t index) {
         const int page = int(index) / kLevelsPerPage, slot = int(index) % kLevelsPerPage;
-        return kesto::Vector3f{first.x + step.x * float(slot % kColumns) + page_size_.x * float(page),
+        return kesto::Vector3f{first.x + step.x * float(slot % kColumns) +
+                                   page_size_.x * float(page),
                                first.y + step.y * float(slot / kColumns), first.z};
     };
 
@@ -191,16 +203,16 @@ void LevelSelectScreen::BuildButtons() {
         impl->SetHitShape(std::make_unique<game::controls::RectangleHitShape>(
             kesto::Rectf{origin.x + at.x + shape.left, origin.y + at.y + shape.bottom, shape.width,
                          shape.height}));
-        auto control =
-            std::make_unique<game::controls::Control>(kesto::Atom(name), &GetRootNode(), std::move(impl));
+        auto control = std::make_unique<game::controls::Control>(kesto::Atom(name), &GetRootNode(),
+                                                                 std::move(impl));
         button->SetNodeName(name);
         buttons_.push_back(&GetScreen().AddControl(std::move(control)));
         button->OnPressListeners().Add([this, node, i](game::controls::Point) {
             press_offset_ = scroll_->GetOffset();
             if (!levels_[i]->locked)
                 AnimationPlayer::Instance().Play(
-                    kPressAnimation,
-                    std::make_unique<ScaleAnimation>(node, 0.06f, kesto::Vector3f{0.93f, 0.93f, 1}));
+                    kPressAnimation, std::make_unique<ScaleAnimation>(
+                                         node, 0.06f, kesto::Vector3f{0.93f, 0.93f, 1}));
         });
         button->OnReleaseListeners().Add([node](game::controls::Point) {
             AnimationPlayer::Instance().Play(
@@ -214,8 +226,8 @@ void LevelSelectScreen::BuildButtons() {
                 return;
             ChooseLevel(i);
         });
-        scroll_->AddItem(*node, kesto::Rectf{at.x + shape.left, at.y + shape.bottom, shape.width,
-                                              shape.height});
+        scroll_->AddItem(
+            *node, kesto::Rectf{at.x + shape.left, at.y + shape.bottom, shape.width, shape.height});
         ShowLevel(i);
     }
     level_template.set_visible(false);
@@ -235,14 +247,16 @@ void LevelSelectScreen::BuildButtons() {
         node->set_visible(room);
         if (room)
             scroll_->AddItem(*node, kesto::Rectf{at.x + shape.left, at.y - dy + shape.bottom,
-                                                  shape.width, shape.height});
+                                                 shape.width, shape.height});
     }
 }
 
 void LevelSelectScreen::ShowLevel(std::size_t index) {
     const LevelProfile& level = *levels_[index];
     Node& node = *button_nodes_[index];
-    const auto child = [&node](const char* name) { return node.find_node(kesto::Atom(name), true); };
+    const auto child = [&node](const char* name) {
+        return node.find_node(kesto::Atom(name), true);
+    };
     if (Node* chain = child("ButtonChain"))
         chain->set_visible(level.locked);
     if (Node* number = child("ButtonNumber"))
@@ -274,7 +288,9 @@ void LevelSelectScreen::Show(std::string_view name, bool visible) {
         node->set_visible(visible);
 }
 
-int LevelSelectScreen::GetPage() const { return scroll_ ? scroll_->GetPage() : 0; }
+int LevelSelectScreen::GetPage() const {
+    return scroll_ ? scroll_->GetPage() : 0;
+}
 
 void LevelSelectScreen::PageLeft() {
     if (GetPage() > 0)
@@ -304,7 +320,9 @@ void LevelSelectScreen::OnPage(int page) {
             std::make_unique<ScaleAnimation>(dot_active_, 0.1f, kesto::Vector3f{1, 1, 1})));
 }
 
-void LevelSelectScreen::UpdateMenu(double dt) { AnimationPlayer::Instance().Advance(float(dt)); }
+void LevelSelectScreen::UpdateMenu(double dt) {
+    AnimationPlayer::Instance().Advance(float(dt));
+}
 
 void LevelSelectScreen::OnKey(kesto::input::InputEvent& event) {
     if (event.device != "Keyboard" || event.kind != kesto::input::kPressed)

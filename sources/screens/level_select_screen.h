@@ -15,9 +15,8 @@
 // The catalogue is the current player's (MenuProfiles::Current()). Main
 // thread only.
 
-#include "menu_screen.h"
-
 #include "kesto/math.h"
+#include "menu_screen.h"
 #include "meta/level_profile.h"
 
 #include <string>

@@ -1,7 +1,5 @@
 #include "main_menu_screen.h"
 
-#include "menu_profiles.h"
-
 #include "game/animation/animation_player.h"
 #include "game/animation/base_animation.h"
 #include "game/controls/control.h"
@@ -12,6 +10,7 @@
 #include "kesto/lib3d/node/node.h"
 #include "kesto/lib3d/scene/sprite.h"
 #include "kesto/resource/filesystem_string.h"
+#include "menu_profiles.h"
 #include "meta/level_profile.h"
 
 namespace tarbell::screens {
@@ -118,7 +117,8 @@ void MainMenuScreen::OnMenuInitialized() {
         Node* head = pair.second;
         slider->OnPressListeners().Add([head](game::controls::Point) {
             AnimationPlayer::Instance().Play(
-                kHeadScale, std::make_unique<ScaleAnimation>(head, 0.1f, kesto::Vector3f{1.1f, 1.1f, 1}));
+                kHeadScale,
+                std::make_unique<ScaleAnimation>(head, 0.1f, kesto::Vector3f{1.1f, 1.1f, 1}));
         });
         slider->OnReleaseListeners().Add([head](game::controls::Point) {
             AnimationPlayer::Instance().Play(
@@ -203,7 +203,9 @@ void MainMenuScreen::PlayZen() {
     GetHost().GetScreenManager().Exit("Game");
 }
 
-void MainMenuScreen::ClickOnly() { Click(); }
+void MainMenuScreen::ClickOnly() {
+    Click();
+}
 
 void MainMenuScreen::GoLike() {
     Click();
@@ -235,7 +237,8 @@ void MainMenuScreen::ToggleFullscreen() {
     const bool on = !Host().IsFullscreen();
     Host().SetFullscreen(on);
     if (Node* button = FindNode("FullscreenButton"))
-        SetNodeFrame(*button, Host().IsFullscreen() ? "button_fullscreen_on" : "button_fullscreen_off");
+        SetNodeFrame(*button,
+                     Host().IsFullscreen() ? "button_fullscreen_on" : "button_fullscreen_off");
     profiles_.SetFullscreen(Host().IsFullscreen());
     profiles_.Save();
 }
@@ -379,7 +382,8 @@ void MainMenuScreen::RefreshOptions() {
     if (!host.IsWindowModeFixed() && host.IsFullscreen() != profiles_.Fullscreen())
         host.SetFullscreen(profiles_.Fullscreen());
     if (Node* button = FindNode("FullscreenButton"))
-        SetNodeFrame(*button, host.IsFullscreen() ? "button_fullscreen_on" : "button_fullscreen_off");
+        SetNodeFrame(*button,
+                     host.IsFullscreen() ? "button_fullscreen_on" : "button_fullscreen_off");
     if (profiles_.CursorOption() != host.UsesSystemCursor() &&
         (profiles_.CursorOption() || host.HasCursorNode()))
         host.SetSystemCursor(profiles_.CursorOption());
@@ -408,8 +412,9 @@ void MainMenuScreen::RefreshProfiles() {
 void MainMenuScreen::RefreshWelcome() {
     if (Node* welcome = FindNode("Welcome")) {
         const std::string name = profiles_.Name(profiles_.CurrentIndex());
-        SetNodeText(*welcome, game::FormatText(Text("welcome"),
-                                               kesto::to_wide(name, "MainMenuScreen::RefreshWelcome")));
+        SetNodeText(*welcome,
+                    game::FormatText(Text("welcome"),
+                                     kesto::to_wide(name, "MainMenuScreen::RefreshWelcome")));
     }
 }
 

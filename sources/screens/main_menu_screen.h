@@ -14,9 +14,8 @@
 // offered only for a name no other player has ("NameWarning" says so), and
 // Enter acts as OK. Main thread only.
 
-#include "menu_screen.h"
-
 #include "kesto/math.h"
+#include "menu_screen.h"
 
 #include <functional>
 #include <memory>
@@ -34,7 +33,13 @@ class MenuProfiles;
 
 class MainMenuScreen : public MenuScreen {
 public:
-    enum class Window { Main = 0, ProfileSelect = 1, ProfileCreate = 2, DeleteQuestion = 3, Sound = 4 };
+    enum class Window {
+        Main = 0,
+        ProfileSelect = 1,
+        ProfileCreate = 2,
+        DeleteQuestion = 3,
+        Sound = 4
+    };
 
     static constexpr const char* kDecorations = "data/decorations/mainmenu.xml";
     static constexpr float kSliderSeconds = 0.1f;

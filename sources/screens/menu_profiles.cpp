@@ -21,7 +21,9 @@ MenuProfiles& MenuProfiles::Current() {
     return *game;
 }
 
-void MenuProfiles::Install(MenuProfiles* profiles) { installed = profiles; }
+void MenuProfiles::Install(MenuProfiles* profiles) {
+    installed = profiles;
+}
 
 bool IsValidProfileName(std::string_view name) {
     if (name.empty() || name.size() > MenuProfiles::kMaxNameLength)

@@ -64,8 +64,8 @@ void MenuScreen::OnInitialized() {
 
 std::string MenuScreen::DocumentPath() const {
     if (const game::flow::EntryDefinition* entry = GetHost().GetScreenManager().GetCurrentEntry())
-        if (auto* reference =
-                dynamic_cast<const game::StaticResourceScreenReference*>(entry->GetScreenReference()))
+        if (auto* reference = dynamic_cast<const game::StaticResourceScreenReference*>(
+                entry->GetScreenReference()))
             return reference->GetPath().str();
     return {};
 }
@@ -117,7 +117,9 @@ MenuHost& MenuScreen::Host() const {
     return quiet_host_;
 }
 
-void MenuScreen::Click() const { GetHost().GetApplicationService().NotifyButtonHandled(); }
+void MenuScreen::Click() const {
+    GetHost().GetApplicationService().NotifyButtonHandled();
+}
 
 void SetNodeText(Node& node, std::u16string_view text) {
     node.set_attribute(kesto::Atom("Text"), kesto::WideString(text));

@@ -12,10 +12,9 @@
 // naming the document, the missing name in the description. Main thread
 // only.
 
-#include "menu_host.h"
-
 #include "game/screen.h"
 #include "kesto/input/input.h"
+#include "menu_host.h"
 
 #include <functional>
 #include <memory>

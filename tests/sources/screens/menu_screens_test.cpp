@@ -1,13 +1,12 @@
 // The main menu and the level map, driven through their controls and the
 // keyboard on the game's own screen documents.
 
-#include "framework_fixture.h"
 #include "achievements/cheat_words.h"
-#include "profile_fixture.h"
-
+#include "framework_fixture.h"
 #include "game/animation/animation_player.h"
 #include "gameplay/balance.h"
 #include "kesto/lib3d/scene/text.h"
+#include "profile_fixture.h"
 #include "screens/level_select_screen.h"
 #include "screens/main_menu_screen.h"
 #include "screens/menu_host.h"
@@ -76,24 +75,32 @@ protected:
 
     // The menu and the map with journal screens behind every other exit.
     void StartMenus(const std::string& first = "MainMenu") {
-        files.Add("data/test.flow",
-                  "<Flow Start=\"" + first + "\">"
-                  "<Entry Name=\"MainMenu\"><Screen><Resource Path=\"data/screens/mainmenu.screen\"/></Screen>"
-                  "<Exit Name=\"Game\" Entry=\"LevelSelect\"/><Exit Name=\"Store\" Entry=\"Other\"/>"
-                  "<Exit Name=\"Like\" Entry=\"Other\"/><Exit Name=\"Credits\" Entry=\"Other\"/>"
-                  "<Exit Name=\"Achievements\" Entry=\"Other\"/><Exit Name=\"Leaderboards\" Entry=\"Other\"/></Entry>"
-                  "<Entry Name=\"LevelSelect\"><Screen><Resource Path=\"data/screens/levelselect.screen\"/></Screen>"
-                  "<Exit Name=\"Game\" Entry=\"Game\"/><Exit Name=\"Menu\" Entry=\"MainMenu\"/><Exit Name=\"Store\" Entry=\"Other\"/></Entry>"
-                  "<Entry Name=\"Game\"><Screen><Resource Path=\"data/game.screen\"/></Screen>"
-                  "<Exit Name=\"Menu\" Entry=\"LevelSelect\"/></Entry>"
-                  "<Entry Name=\"Other\"><Screen><Resource Path=\"data/other.screen\"/></Screen></Entry>"
-                  "</Flow>");
+        files.Add(
+            "data/test.flow",
+            "<Flow Start=\"" + first +
+                "\">"
+                "<Entry Name=\"MainMenu\"><Screen><Resource "
+                "Path=\"data/screens/mainmenu.screen\"/></Screen>"
+                "<Exit Name=\"Game\" Entry=\"LevelSelect\"/><Exit Name=\"Store\" Entry=\"Other\"/>"
+                "<Exit Name=\"Like\" Entry=\"Other\"/><Exit Name=\"Credits\" Entry=\"Other\"/>"
+                "<Exit Name=\"Achievements\" Entry=\"Other\"/><Exit Name=\"Leaderboards\" "
+                "Entry=\"Other\"/></Entry>"
+                "<Entry Name=\"LevelSelect\"><Screen><Resource "
+                "Path=\"data/screens/levelselect.screen\"/></Screen>"
+                "<Exit Name=\"Game\" Entry=\"Game\"/><Exit Name=\"Menu\" Entry=\"MainMenu\"/><Exit "
+                "Name=\"Store\" Entry=\"Other\"/></Entry>"
+                "<Entry Name=\"Game\"><Screen><Resource Path=\"data/game.screen\"/></Screen>"
+                "<Exit Name=\"Menu\" Entry=\"LevelSelect\"/></Entry>"
+                "<Entry Name=\"Other\"><Screen><Resource "
+                "Path=\"data/other.screen\"/></Screen></Entry>"
+                "</Flow>");
         files.Add("data/game.screen", ScreenDocument("Journal"));
         files.Add("data/other.screen", ScreenDocument("Journal"));
         files.Add("data/strings.xml", Source("data/strings.xml"));
-        files.Add("data/test.game", "<Game><Window Width=\"1024\" Height=\"768\"/>"
-                                    "<ScreenFlow><Resource Path=\"data/test.flow\"/></ScreenFlow>"
-                                    "<Strings><Resource Path=\"data/strings.xml\"/></Strings></Game>");
+        files.Add("data/test.game",
+                  "<Game><Window Width=\"1024\" Height=\"768\"/>"
+                  "<ScreenFlow><Resource Path=\"data/test.flow\"/></ScreenFlow>"
+                  "<Strings><Resource Path=\"data/strings.xml\"/></Strings></Game>");
         RegisterJournal(definition, "Journal");
         definition.GetBackendFactory().RegisterBackendCreator(
             "MainMenuScreen", [] { return std::make_unique<MainMenuScreen>(); });
@@ -147,14 +154,15 @@ protected:
         return text ? text->get_text() : u"(not a text)";
     }
     void Key(const char* name) {
-        kesto::input::InputEvent event{.device = "Keyboard", .kind = kesto::input::kPressed,
-                                       .control = name};
+        kesto::input::InputEvent event{
+            .device = "Keyboard", .kind = kesto::input::kPressed, .control = name};
         input.manager().Post(event);
         Frame();
     }
     void Type(const std::u16string& text) {
         for (char16_t c : text) {
-            kesto::input::InputEvent event{.device = "Keyboard", .kind = kesto::input::kCharacter,
+            kesto::input::InputEvent event{.device = "Keyboard",
+                                           .kind = kesto::input::kCharacter,
                                            .text = std::u16string(1, c)};
             input.manager().Post(event);
         }
@@ -248,7 +256,8 @@ TEST_F(MenuTest, FivePlayersDisableNewAndOnePlayerCannotBeDeleted) {
     EXPECT_FALSE(Enabled("createProfileButton"));
     EXPECT_TRUE(Enabled("deleteProfileButton"));
     for (int i = 0; i < 5; ++i) {
-        auto& row = *Node(("Profile" + std::to_string(i)).c_str()).find_node(kesto::Atom("Name"), true);
+        auto& row =
+            *Node(("Profile" + std::to_string(i)).c_str()).find_node(kesto::Atom("Name"), true);
         EXPECT_EQ(TextOf(row), std::u16string(1, i ? u"BCDE"[i - 1] : u'P') + (i ? u"" : u"layer"));
     }
     for (int i = 0; i < 4; ++i) {
@@ -285,7 +294,8 @@ TEST_F(MenuTest, ZenStaysShutUntilThePriceIsReached) {
 TEST_F(MenuTest, VolumesApplyAtOnceAndCancelRestoresThem) {
     profiles.Now().music_volume = 0.8f;
     StartMenus();
-    EXPECT_FLOAT_EQ(host.music_volume, 0.8f) << "the player's volume is applied when the menu shows";
+    EXPECT_FLOAT_EQ(host.music_volume, 0.8f)
+        << "the player's volume is applied when the menu shows";
     Press("soundButton");
     EXPECT_EQ(Menu().GetActiveWindow(), Window::Sound);
     auto& music = *Current()->FindControl(kesto::Atom("musicSlider"))->As<game::controls::Slider>();
@@ -322,7 +332,8 @@ TEST_F(MenuTest, WindowModeAndPointerFollowTheToggles) {
 
 TEST_F(MenuTest, AMissingControlNamesTheDocumentAndTheControl) {
     std::string screen = Source("data/screens/mainmenu.screen");
-    screen = std::regex_replace(screen, std::regex(R"(<Button Name="zenButton"[\s\S]*?</Button>)"), "");
+    screen =
+        std::regex_replace(screen, std::regex(R"(<Button Name="zenButton"[\s\S]*?</Button>)"), "");
     files.Add("data/screens/mainmenu.screen", screen);
     const Thrown thrown = Catch([&] { StartMenus(); });
     EXPECT_EQ(thrown.type, "GluckBadResource");

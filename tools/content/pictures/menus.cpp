@@ -25,9 +25,9 @@
 #include "canvas.h"
 
 #include <array>
-#include <utility>
 #include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace tarbell::content {
@@ -112,13 +112,12 @@ std::vector<FrameSpec> menu_frames() {
                         cairo_curve_to(cr, 20, 50, 36, 50, 46, 44);
                         stroke_icon(cr, 4);
                     }});
-    list.push_back({"button_zen_off", 56, 56, [](cairo_t* cr, double, double) {
-                        padlock(cr, 28, 26, 1.05, hex(0xffd34d));
-                    }});
-    list.push_back({"button_fullscreen_on", 56, 56,
-                    [](cairo_t* cr, double, double) { corners(cr, false); }});
-    list.push_back({"button_fullscreen_off", 56, 56,
-                    [](cairo_t* cr, double, double) { corners(cr, true); }});
+    list.push_back({"button_zen_off", 56, 56,
+                    [](cairo_t* cr, double, double) { padlock(cr, 28, 26, 1.05, hex(0xffd34d)); }});
+    list.push_back(
+        {"button_fullscreen_on", 56, 56, [](cairo_t* cr, double, double) { corners(cr, false); }});
+    list.push_back(
+        {"button_fullscreen_off", 56, 56, [](cairo_t* cr, double, double) { corners(cr, true); }});
     list.push_back({"icon_sound", 56, 56, [](cairo_t* cr, double, double) {
                         cairo_move_to(cr, 9, 22);
                         cairo_line_to(cr, 18, 22);
@@ -376,16 +375,18 @@ std::vector<FrameSpec> level_frames() {
                         padlock(cr, 60, 88, 0.85, hex(0xffc629));
                     }});
     for (bool active : {false, true})
-        list.push_back({active ? "dot_active" : "dot", 28, 28, [active](cairo_t* cr, double, double) {
-                            circle(cr, 14, 14, active ? 11 : 8);
-                            set_colour(cr, active ? hex(0xffc629) : hex(0xffffff), active ? 1 : 0.7);
-                            cairo_fill_preserve(cr);
-                            cairo_set_line_width(cr, 3);
-                            set_colour(cr, ink);
-                            cairo_stroke(cr);
-                        }});
+        list.push_back(
+            {active ? "dot_active" : "dot", 28, 28, [active](cairo_t* cr, double, double) {
+                 circle(cr, 14, 14, active ? 11 : 8);
+                 set_colour(cr, active ? hex(0xffc629) : hex(0xffffff), active ? 1 : 0.7);
+                 cairo_fill_preserve(cr);
+                 cairo_set_line_width(cr, 3);
+                 set_colour(cr, ink);
+                 cairo_stroke(cr);
+             }});
     for (bool right : {false, true})
-        list.push_back({right ? "arrow_right" : "arrow_left", 88, 88, [right](cairo_t* cr, double w, double h) {
+        list.push_back({right ? "arrow_right" : "arrow_left", 88, 88,
+                        [right](cairo_t* cr, double w, double h) {
                             if (!right) {
                                 cairo_translate(cr, w, 0);
                                 cairo_scale(cr, -1, 1);
@@ -512,7 +513,8 @@ std::vector<FrameSpec> eye_frames() {
                                                  {"eye_right", Eye::right}};
     for (const auto& look : looks) {
         const Eye eye = look.second;
-        list.push_back({look.first, 120, 120, [eye](cairo_t* cr, double, double) { mascot(cr, eye); }});
+        list.push_back(
+            {look.first, 120, 120, [eye](cairo_t* cr, double, double) { mascot(cr, eye); }});
     }
     return list;
 }
