@@ -49,14 +49,14 @@ public:
 
     bool unlocked = false;
     bool active = true;
-    int index = 0;                // display order on the achievements screen
+    int index = 0; // display order on the achievements screen
     std::u16string title;
     std::u16string description;
-    std::string texture;          // picture under "data/achievements/screen/"
-    std::string frame;            // atlas frame, empty for a whole picture
-    std::string name;             // the rule's key
-    int levelTypeFilter = -1;     // -1 any, else a LevelBackground value
-    int levelModeFilter = -1;     // -1 any, else a GameMode value
+    std::string texture;                     // picture under "data/achievements/screen/"
+    std::string frame;                       // atlas frame, empty for a whole picture
+    std::string name;                        // the rule's key
+    int levelTypeFilter = -1;                // -1 any, else a LevelBackground value
+    int levelModeFilter = -1;                // -1 any, else a GameMode value
     std::vector<std::string> excludedLevels; // level file names where the rule sleeps
 
 private:

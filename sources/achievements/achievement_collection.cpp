@@ -15,7 +15,9 @@
 namespace {
 
 using Factory = std::unique_ptr<AchievementBase> (*)();
-template <class Rule> std::unique_ptr<AchievementBase> Make() { return std::make_unique<Rule>(); }
+template <class Rule> std::unique_ptr<AchievementBase> Make() {
+    return std::make_unique<Rule>();
+}
 
 struct Registration {
     std::string_view name;
@@ -128,7 +130,9 @@ AchievementCollection::PopupHook& PopupHookSlot() {
 
 void AchievementBase::OnUpdate(const AchievementLevel&, float) {}
 void AchievementBase::OnRemoval(const AchievementLevel&, const AchievementReport&) {}
-bool AchievementBase::ReadState(ByteReader&) { return true; }
+bool AchievementBase::ReadState(ByteReader&) {
+    return true;
+}
 void AchievementBase::WriteState(ByteWriter&) const {}
 void AchievementBase::OnLevelStart(const AchievementLevel&) {}
 void AchievementBase::OnLevelEnd(const AchievementLevel&) {}
@@ -181,7 +185,7 @@ std::unique_ptr<AchievementCollection> AchievementCollection::Load() {
 }
 
 std::unique_ptr<AchievementCollection> AchievementCollection::Parse(std::string_view xml,
-                                                                   std::string_view resourceName) {
+                                                                    std::string_view resourceName) {
     kesto::xml::parser::Document document(xml.data(), xml.size());
     if (!document.valid())
         throw kesto::GluckBadResource(kLoadPlace, "malformed XML: " + document.error(),
@@ -191,8 +195,7 @@ std::unique_ptr<AchievementCollection> AchievementCollection::Parse(std::string_
     return collection;
 }
 
-void AchievementCollection::Apply(const kesto::xml::parser::Document& document,
-                                  std::string_view) {
+void AchievementCollection::Apply(const kesto::xml::parser::Document& document, std::string_view) {
     const std::vector<kesto::xml::parser::Node> entries =
         document.GetRoot().GetChildren("Achievement");
     for (auto& rule : rules_) {
@@ -239,7 +242,8 @@ void AchievementCollection::StartLevel(const AchievementLevel& level) {
     }
 }
 
-template <class Call> void AchievementCollection::Dispatch(const AchievementLevel& level, Call call) {
+template <class Call>
+void AchievementCollection::Dispatch(const AchievementLevel& level, Call call) {
     if (level.disableAchievements)
         return;
     for (auto& rule : rules_)
@@ -346,5 +350,9 @@ void AchievementCollection::OnUnlocked(AchievementBase& rule) {
         observer_(rule);
 }
 
-void AchievementCollection::SetSoundHook(SoundHook hook) { SoundHookSlot() = std::move(hook); }
-void AchievementCollection::SetPopupHook(PopupHook hook) { PopupHookSlot() = std::move(hook); }
+void AchievementCollection::SetSoundHook(SoundHook hook) {
+    SoundHookSlot() = std::move(hook);
+}
+void AchievementCollection::SetPopupHook(PopupHook hook) {
+    PopupHookSlot() = std::move(hook);
+}

@@ -16,16 +16,16 @@ enum class LevelBackground : int { Day = 0, Night = 1, Underwater = 2 };
 struct AchievementLevel {
     LevelBackground background = LevelBackground::Day;
     bool disableAchievements = false;
-    bool hasMana = true;      // the level spends mana at all
-    float mana = 100.0f;      // 0..100
+    bool hasMana = true; // the level spends mana at all
+    float mana = 100.0f; // 0..100
     int score = 0;
-    float elapsed = 0.0f;     // seconds of play so far
+    float elapsed = 0.0f; // seconds of play so far
     // The level's catalogue entry.
     int number = 0;
     GameMode mode = GameMode::Standard;
     std::string fileName;
     int bestScore = 0;
-    int zenBestSum = 0;       // sum of the best scores of every Zen level in the catalogue
+    int zenBestSum = 0; // sum of the best scores of every Zen level in the catalogue
     // Height of the water surface in field units, the field's bottom being 0
     // and heights growing upwards; 0 or less means the level has no water.
     float waterLevel = 0.0f;
@@ -33,8 +33,8 @@ struct AchievementLevel {
     bool lost = false;
     int monstersOnField = 0;
     bool hasMonstersBar = true;
-    int goal = 0;             // monsters to collect; 0 = no goal
-    int collected = 0;        // monsters collected so far
+    int goal = 0;                      // monsters to collect; 0 = no goal
+    int collected = 0;                 // monsters collected so far
     std::vector<int> collectedColours; // colours 0..4 in collection order
 
     bool GoalReached() const { return goal != 0 && collected >= goal; }

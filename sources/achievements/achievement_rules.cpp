@@ -21,7 +21,9 @@ int IceCount(const TapStep& step) {
                                           [](const RemovedShapeInfo& shape) { return shape.ice; }));
 }
 
-bool IsColour(int colour) { return colour >= 0 && colour < kColours; }
+bool IsColour(int colour) {
+    return colour >= 0 && colour < kColours;
+}
 
 // How often each colour 0..4 occurs; other values are not counted.
 std::array<int, kColours> ColourCounts(std::span<const int> colours) {
@@ -272,7 +274,9 @@ void AchievementScrapMetal::OnRockLeft(bool belowWater) {
         Unlock();
 }
 
-void AchievementCharmed::OnRemoval(const AchievementLevel&, const AchievementReport&) { idle_ = 0; }
+void AchievementCharmed::OnRemoval(const AchievementLevel&, const AchievementReport&) {
+    idle_ = 0;
+}
 
 void AchievementCharmed::OnUpdate(const AchievementLevel&, float dt) {
     idle_ += dt;
@@ -280,8 +284,7 @@ void AchievementCharmed::OnUpdate(const AchievementLevel&, float dt) {
         Unlock();
 }
 
-void AchievementHungryFish::OnMonsterNearFish(std::uintptr_t monster, float distance,
-                                              float scale) {
+void AchievementHungryFish::OnMonsterNearFish(std::uintptr_t monster, float distance, float scale) {
     if (distance >= kSwallowDistance * scale && distance < kOuterDistance)
         near_.insert(monster);
 }

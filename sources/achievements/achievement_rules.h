@@ -88,7 +88,7 @@ public:
     int StateTag() const override { return kGoal; }
 
 private:
-    int total_ = 0;     // ice melted in won levels since the profile was loaded
+    int total_ = 0; // ice melted in won levels since the profile was loaded
     int thisLevel_ = 0;
 };
 

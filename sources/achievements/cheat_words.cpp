@@ -3,7 +3,9 @@
 #include <algorithm>
 
 namespace {
-char32_t Lower(char32_t c) { return (c >= U'A' && c <= U'Z') ? c - U'A' + U'a' : c; }
+char32_t Lower(char32_t c) {
+    return (c >= U'A' && c <= U'Z') ? c - U'A' + U'a' : c;
+}
 } // namespace
 
 CheatWord::CheatWord(std::string_view text) {

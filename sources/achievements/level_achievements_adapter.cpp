@@ -144,7 +144,9 @@ void AchievementsAdapter::OnClickFinished(Level& level, const ClickStatistics& s
     collection_.Removal(View(level), Report(stats));
 }
 
-void AchievementsAdapter::OnLevelEnded(Level& level, bool) { collection_.EndLevel(View(level)); }
+void AchievementsAdapter::OnLevelEnded(Level& level, bool) {
+    collection_.EndLevel(View(level));
+}
 
 void AchievementsAdapter::OnGroupRemoved(Level&, const std::vector<Shape*>& group) {
     collection_.GroupSelected(static_cast<int>(group.size()));
@@ -163,7 +165,11 @@ void AchievementsAdapter::OnMonsterDied(Level& level, const Monster& monster) {
     if (!monster.IsOutside())
         return;
     const float water = level.Parameters().waterLevel ? *level.Parameters().waterLevel : 0.0f;
-    const float top = level.Metrics().fieldHeight;
+    // The top of the field as the outside test sees it: below the mana bar's
+    // band when the level has mana.
+    const kesto::Rectf& field = level.Parameters().fieldRect;
+    const float band = level.HasMana() ? 75.0f * level.Scale() : 0.0f;
+    const float top = field.bottom + field.height - band;
     collection_.MonsterLeftField(monster.Y() <= water, HeldByLink(level, monster),
                                  monster.Y() > top);
 }

@@ -23,7 +23,9 @@ void ReadVolume(ByteReader& stream, float& volume) {
     volume = std::isfinite(value) ? std::clamp(value, 0.0f, 1.0f) : 1.0f;
 }
 
-bool ReadByteField(ByteReader& stream, std::uint8_t& field) { return stream.ReadByte(field); }
+bool ReadByteField(ByteReader& stream, std::uint8_t& field) {
+    return stream.ReadByte(field);
+}
 
 std::vector<std::uint8_t> ReadWholeFile(std::FILE* file) {
     std::vector<std::uint8_t> bytes;
@@ -66,8 +68,8 @@ bool PlayerProfile::Read(ByteReader& stream) {
         if (kesto::is_valid_utf8(storedName))
             name = std::move(storedName);
         else
-            kesto::logs::log_if_exists(filePath + ": the stored name is not text; kept \"" +
-                                       name + "\"\n");
+            kesto::logs::log_if_exists(filePath + ": the stored name is not text; kept \"" + name +
+                                       "\"\n");
     }
     stream.ReadBool(gameCompleteShown);
     ReadVolume(stream, soundVolume);
@@ -169,7 +171,9 @@ bool PlayerProfile::Save() const {
     return false;
 }
 
-bool PlayerProfile::ZenAvailable() const { return ZenAvailable(Balance::Instance().zenPrice); }
+bool PlayerProfile::ZenAvailable() const {
+    return ZenAvailable(Balance::Instance().zenPrice);
+}
 
 void PlayerProfile::RaiseBestTotal(GameMode mode) {
     std::int32_t& best = mode == GameMode::Zen ? zenBestTotal : standardBestTotal;

@@ -80,18 +80,18 @@ public:
     std::int32_t manaPoints = 0;
     std::int32_t manaDangerHintCount = 0; // the "mana_danger" hint shows while <= 0
     std::int32_t reserved1 = 0;
-    std::int32_t bombHintCount = 0;       // the "bomb" hint shows while == 0
+    std::int32_t bombHintCount = 0; // the "bomb" hint shows while == 0
     std::uint8_t reserved2 = 0, reserved3 = 0, reserved4 = 0;
     std::int32_t reserved5 = 0;
-    bool zenUnlocked = false;             // bought in the store
+    bool zenUnlocked = false; // bought in the store
     bool gameCompleteShown = false;
     std::unique_ptr<AchievementCollection> achievements;
     bool soundOn = true;
     bool musicOn = true;
-    float musicVolume = 1.0f;             // 0..1
-    float soundVolume = 1.0f;             // 0..1
+    float musicVolume = 1.0f; // 0..1
+    float soundVolume = 1.0f; // 0..1
     bool fullscreen = true;
-    bool cursorOption = false;            // true: the system pointer instead of the game's cursor
+    bool cursorOption = false; // true: the system pointer instead of the game's cursor
     LevelManager levels;
 
 private:

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <set>
 
 namespace {
 
@@ -27,7 +28,9 @@ std::unique_ptr<ProfileManager>& TheManager() {
     return manager;
 }
 
-kesto::FilesystemString Path(const std::string& text) { return kesto::FilesystemString(text, false); }
+kesto::FilesystemString Path(const std::string& text) {
+    return kesto::FilesystemString(text, false);
+}
 
 // The slot of a file named exactly "profile<N>.dat" (N written as "%d"
 // writes it), or -1.
@@ -104,8 +107,8 @@ std::unique_ptr<PlayerProfile> ProfileManager::NewProfile(int slot) {
 }
 
 std::unique_ptr<PlayerProfile> ProfileManager::LoadProfile(const std::string& path, int slot) {
-    auto profile = std::make_unique<PlayerProfile>(path, content_.catalogue(),
-                                                   content_.achievements());
+    auto profile =
+        std::make_unique<PlayerProfile>(path, content_.catalogue(), content_.achievements());
     profile->SetSaveOnDestroy(false);
     if (!profile->ReadFile())
         return nullptr;
@@ -121,21 +124,30 @@ void ProfileManager::Load() {
         if (!entry.is_folder)
             kesto::resource::delete_file(Path(folder_ + "/" + entry.name));
 
-    int lastSlot = -1;
+    // The slots on disk, in order. A gap (a file deleted by hand) does not
+    // end the scan: the profiles after it move up.
+    std::set<int> slots;
     for (const auto& entry : kesto::resource::list_folder(Path(folder_), "profile*.dat"))
-        if (!entry.is_folder)
-            lastSlot = std::max(lastSlot, SlotOf(entry.name));
+        if (!entry.is_folder && SlotOf(entry.name) >= 0)
+            slots.insert(SlotOf(entry.name));
 
-    for (int slot = 0; slot <= lastSlot; ++slot) {
+    for (int slot : slots) {
         const std::string path = SlotPath(slot);
         const int position = Count();
         std::unique_ptr<PlayerProfile> profile = LoadProfile(path, position);
         if (!profile) {
-            kesto::logs::log_if_exists(path + ": no profile here; later profiles move up\n");
+            // Listed but not readable (its permissions): moved aside, so that
+            // the profile moving up into its number cannot replace it.
+            const std::string aside = path + ".unreadable";
+            const bool moved = std::rename(path.c_str(), aside.c_str()) == 0;
+            kesto::logs::log_if_exists(path + ": cannot be read" +
+                                       (moved ? "; kept as " + aside : std::string()) + "\n");
             continue;
         }
         if (!profile->valid)
             continue;
+        if (position != slot)
+            kesto::logs::log_if_exists(path + ": moves up to " + SlotPath(position) + "\n");
         // Saved back in the current format (and under its new number when
         // an earlier slot was empty; the old file goes only after the new
         // one is safely written).
@@ -258,7 +270,9 @@ void ProfileManager::SaveCurrent(tarbell::SoundCueService& cues) {
     profile.Save();
 }
 
-void ProfileManager::SaveCurrent() { SaveCurrent(tarbell::SoundCueService::Instance()); }
+void ProfileManager::SaveCurrent() {
+    SaveCurrent(tarbell::SoundCueService::Instance());
+}
 
 void ProfileManager::ApplyOptions(tarbell::SoundCueService& cues) {
     const PlayerProfile& profile = Current();
@@ -268,7 +282,9 @@ void ProfileManager::ApplyOptions(tarbell::SoundCueService& cues) {
     cues.SetMusicOn(profile.musicOn);
 }
 
-void ProfileManager::ApplyOptions() { ApplyOptions(tarbell::SoundCueService::Instance()); }
+void ProfileManager::ApplyOptions() {
+    ApplyOptions(tarbell::SoundCueService::Instance());
+}
 
 // --- names ------------------------------------------------------------------------
 

@@ -10,7 +10,10 @@
 // damaged file loads with defaults for what it lacks. A slot that is
 // missing while later slots exist (a file deleted by hand) does not hide
 // the later profiles: they move up into the gap and are saved under their
-// new numbers. With no profile at all a default "Player" is made and saved.
+// new numbers (a file that exists but cannot be read is first renamed to
+// "<name>.unreadable", so nothing replaces it). With no profile at all a
+// default "Player" is made and saved. Leftover temporary files of a save
+// that was cut short are removed.
 //
 // Every file is written atomically. Deleting a profile writes the
 // renumbered files first and only then removes the surplus last file, so a
@@ -43,7 +46,8 @@ struct ProfileContent {
 class ProfileManager {
 public:
     static constexpr int kMaxProfiles = 5;
-    static constexpr std::string_view kFolder = "%local_appdata%/" "/Velloran Entertainment/Tarbell";
+    static constexpr std::string_view kFolder = "%local_appdata%/"
+                                                "/Velloran Entertainment/Tarbell";
     static constexpr std::string_view kSettingsFile = "settings.dat";
 
     // The process-wide manager: made (and loaded) by the first call with

@@ -9,7 +9,9 @@ void ByteWriter::WriteInt32(std::int32_t value) {
         bytes_.push_back(static_cast<std::uint8_t>(bits >> shift));
 }
 
-void ByteWriter::WriteFloat(float value) { WriteInt32(std::bit_cast<std::int32_t>(value)); }
+void ByteWriter::WriteFloat(float value) {
+    WriteInt32(std::bit_cast<std::int32_t>(value));
+}
 
 void ByteWriter::WriteString(std::string_view text) {
     WriteInt32(static_cast<std::int32_t>(text.size()));
@@ -28,7 +30,9 @@ bool ByteReader::Take(void* out, std::size_t count) {
     return true;
 }
 
-bool ByteReader::ReadByte(std::uint8_t& value) { return Take(&value, 1); }
+bool ByteReader::ReadByte(std::uint8_t& value) {
+    return Take(&value, 1);
+}
 
 bool ByteReader::ReadBool(bool& value) {
     std::uint8_t byte = 0;

@@ -9,6 +9,9 @@
 
 #include "level/headless/play_session.h"
 
+#include "achievements/achievement_collection.h"
+#include "achievements/level_achievements_adapter.h"
+
 #include "meta/level_manager.h"
 
 #include "gameplay/field_metrics.h"
@@ -99,13 +102,37 @@ int run(std::span<char*> args) {
     // Errors are thrown as Gluck or GluckBadResource and reported by main().
     FieldMetrics metrics = FieldMetrics::Read();
     LevelLoader loader = LevelLoader::OpenFile(file, metrics);
+    // The achievements of a fresh profile watch the run; the final line
+    // names the ones unlocked, in order. No sound plays here.
+    std::unique_ptr<AchievementCollection> achievements = AchievementCollection::Load();
+    AchievementCollection::SetSoundHook(nullptr);
+    std::vector<std::string> unlocked;
+    achievements->SetUnlockObserver(
+        [&](const AchievementBase& rule) { unlocked.push_back(rule.name); });
+    AchievementsAdapter adapter(*achievements);
+    options.achievements = &adapter;
     PlaySession session(loader.Description(), loader.ResourceName(), metrics, options, nullptr,
                         LevelManager::Load());
     bool ok = true;
-    session.Run([&](const std::string& line) {
+    auto write = [&](const std::string& line) {
         std::string text = line + "\n";
         ok = ok && std::fwrite(text.data(), 1, text.size(), stdout) == text.size();
+    };
+    // Each line goes out when the next arrives; the last is the final line.
+    std::optional<std::string> held;
+    session.Run([&](const std::string& line) {
+        if (held)
+            write(*held);
+        held = line;
     });
+    if (held && held->ends_with("}")) {
+        std::string names;
+        for (const std::string& name : unlocked)
+            names += (names.empty() ? "" : ",") + JsonString(name);
+        held->insert(held->size() - 1, ",\"achievements\":[" + names + "]");
+    }
+    if (held)
+        write(*held);
     if (!ok || std::fflush(stdout) != 0) {
         std::fprintf(stderr, "tarbell-tool play: cannot write to standard output\n");
         return 1;
@@ -121,7 +148,8 @@ const Registration registration({
                "(default 1/60), seeded with N (default 1), releasing the left button at field "
                "position X,Y at time T, or clicking the largest or smallest group (or monster groups first) every S seconds "
                "(default 1); prints a JSON line per click and a final JSON line with the end and "
-               "what the catalogue recorded (Standard series, or Zen with --zen)",
+               "what the catalogue recorded (Standard series, or Zen with --zen) and the "
+               "achievements a fresh profile unlocked, in order",
     .run = run,
 });
 

@@ -141,6 +141,8 @@ PlaySession::PlaySession(const LevelDescription& description, const std::string&
     setup.services = services_.Services(PictureMode::Optional);
     setup.services.random = &random_;
     setup.services.animations = &animations_;
+    if (options_.achievements)
+        setup.services.achievements = options_.achievements;
     setup.entry.fileName = resourceName;
     if (catalogue_) {
         // "data/levels/level01.xml" is listed as "level01".

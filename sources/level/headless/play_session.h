@@ -44,6 +44,8 @@ struct PlayOptions {
     double every = 1.0; // seconds between the strategy's clicks, the first after one period
     LevelMode mode = LevelMode::Standard; // the series the level is looked up in
     bool stopAtEnd = false; // end the run at the first step after the level ended
+    // Where the level's achievement events go; null: the recording stand-in.
+    LevelAchievements* achievements = nullptr;
 };
 
 // What one click did, as the player sees it.

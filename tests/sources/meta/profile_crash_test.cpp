@@ -4,10 +4,9 @@
 
 #include "profile_fixture.h"
 
-#include <gtest/gtest.h>
-
 #include <chrono>
 #include <csignal>
+#include <gtest/gtest.h>
 #include <random>
 #include <spawn.h>
 #include <sys/wait.h>

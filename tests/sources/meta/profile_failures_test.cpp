@@ -6,10 +6,9 @@
 #include "profile_fixture.h"
 #include "sound/sound_cues.h"
 
-#include <gtest/gtest.h>
-
 #include <csignal>
 #include <functional>
+#include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -104,6 +103,32 @@ TEST_F(UnwritableFolder, AReadOnlyFolderLeavesTheOldFilesWhole) {
     ::chmod(folder.dir.str().c_str(), 0755);
     EXPECT_EQ(status, 0);
     ExpectUnchanged();
+}
+
+TEST(UnreadableProfile, IsKeptAsideAndTheNextProfileMovesUp) {
+    ProfileFolder folder;
+    static constexpr char kAnn[] = "\x02\0\0\0v3\x03\0\0\0Ann";
+    static constexpr char kBo[] = "\x02\0\0\0v3\x02\0\0\0Bo";
+    const std::string secret(kAnn, sizeof kAnn - 1);
+    folder.dir.write("profile0.dat", secret);
+    folder.dir.write("profile1.dat", std::string_view(kBo, sizeof kBo - 1));
+    ::chmod(folder.Slot(0).c_str(), 0);
+    ::chmod(folder.dir.str().c_str(), 0777);
+    const int status = InChild(
+        [] {
+            if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0))
+                ::_exit(9);
+        },
+        [&] {
+            ProfileManager manager(folder.dir.str(), TestContent());
+            return manager.Count() == 1 && manager.At(0).name == "Bo" ? 0 : 3;
+        });
+    ::chmod(folder.dir.str().c_str(), 0755);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(folder.Files(),
+              (std::vector<std::string>{"profile0.dat", "profile0.dat.unreadable"}));
+    EXPECT_EQ(read_file(folder.dir.path() / "profile0.dat.unreadable"), secret);
+    EXPECT_EQ(folder.ReadSlot(0)->name, "Bo");
 }
 
 } // namespace

@@ -48,12 +48,12 @@ public:
     }
     // A profile as a file holds it (read back through a fresh profile).
     std::unique_ptr<PlayerProfile> ReadSlot(int n, bool* whole = nullptr) const {
-        auto profile = std::make_unique<PlayerProfile>(Slot(n).string(),
-                                                       TestContent().catalogue(), nullptr);
+        auto profile =
+            std::make_unique<PlayerProfile>(Slot(n).string(), TestContent().catalogue(), nullptr);
         profile->SetSaveOnDestroy(false);
         const std::string bytes = read_file(Slot(n));
-        const bool complete = profile->Read(std::span(
-            reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
+        const bool complete = profile->Read(
+            std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
         if (whole)
             *whole = complete;
         return profile;

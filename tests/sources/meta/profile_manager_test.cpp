@@ -2,17 +2,16 @@
 // profiles on disk (create, delete, select, the current-profile file), the
 // name rules and the sound options.
 
+#include "kesto/noise/hard/null.h"
+#include "kesto/noise/manager.h"
 #include "meta/profile_manager.h"
 #include "meta/profile_stream.h"
 #include "profile_fixture.h"
-#include "kesto/noise/hard/null.h"
-#include "kesto/noise/manager.h"
 #include "sound/sound_cues.h"
-
-#include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstring>
+#include <gtest/gtest.h>
 #include <limits>
 
 namespace tarbell::test {
@@ -34,8 +33,12 @@ std::string F32(float f) {
     std::memcpy(&v, &f, 4);
     return I32(v);
 }
-std::string Str(std::string_view s) { return I32(static_cast<std::int32_t>(s.size())) + std::string(s); }
-std::string B(bool b) { return std::string(1, b ? '\1' : '\0'); }
+std::string Str(std::string_view s) {
+    return I32(static_cast<std::int32_t>(s.size())) + std::string(s);
+}
+std::string B(bool b) {
+    return std::string(1, b ? '\1' : '\0');
+}
 
 // Fields 1 to 19 of a profile file, as written for these values.
 std::string Head(std::string_view version, std::string_view name, int manaPoints = 7) {
@@ -96,12 +99,12 @@ TEST_F(Profiles, WritesTheFileFieldByFieldInItsFixedOrder) {
 }
 
 TEST_F(Profiles, ReadsBackWhatItWroteAndAnyVersionTag) {
-    const std::string file = Head("v2", "Bo") + I32(2) + B(false) + I32(10) + B(false) +
-                             I32(20) + B(true) + I32(1) + Str("MonsterFinger") + B(true) + I32(0);
+    const std::string file = Head("v2", "Bo") + I32(2) + B(false) + I32(10) + B(false) + I32(20) +
+                             B(true) + I32(1) + Str("MonsterFinger") + B(true) + I32(0);
     PlayerProfile profile("unused", TestContent().catalogue(), nullptr);
     profile.SetSaveOnDestroy(false);
-    EXPECT_TRUE(profile.Read(std::span(reinterpret_cast<const std::uint8_t*>(file.data()),
-                                       file.size())));
+    EXPECT_TRUE(
+        profile.Read(std::span(reinterpret_cast<const std::uint8_t*>(file.data()), file.size())));
     EXPECT_EQ(profile.name, "Bo");
     EXPECT_TRUE(profile.gameCompleteShown);
     EXPECT_FLOAT_EQ(profile.soundVolume, 0.25f);
@@ -137,8 +140,8 @@ TEST_F(Profiles, SurplusStoredLevelsAreReadAndDroppedSoLaterFieldsStayInStep) {
     file += B(false) + I32(1) + Str("MonsterFinger") + B(true) + I32(0);
     PlayerProfile profile("unused", TestContent().catalogue(), nullptr);
     profile.SetSaveOnDestroy(false);
-    EXPECT_TRUE(profile.Read(std::span(reinterpret_cast<const std::uint8_t*>(file.data()),
-                                       file.size())));
+    EXPECT_TRUE(
+        profile.Read(std::span(reinterpret_cast<const std::uint8_t*>(file.data()), file.size())));
     EXPECT_EQ(profile.Levels().Levels()[6].bestScore, 106);
     EXPECT_FALSE(profile.fullscreen);
     EXPECT_TRUE(profile.Achievements().At(0).unlocked);
@@ -193,13 +196,12 @@ TEST_F(Profiles, DamagedFilesLoadWithDefaultsAndSpareTheOtherProfiles) {
         {"name longer than the file", Str("v3") + I32(0x7fffffff) + "abc", "Player", 0, 1.0f},
         {"negative name length", Str("v3") + I32(-5) + "abcdefgh", "Player", 0, 1.0f},
         {"garbage", std::string(300, '\xff'), "Player", 0, 1.0f},
-        {"name that is not text", Str("v3") + Str("\xff\xfe") , "Player", 0, 1.0f},
+        {"name that is not text", Str("v3") + Str("\xff\xfe"), "Player", 0, 1.0f},
         {"volume not a number",
-         Str("v3") + Str("Nan") + B(false) + F32(std::numeric_limits<float>::quiet_NaN()),
-         "Nan", 0, 1.0f},
+         Str("v3") + Str("Nan") + B(false) + F32(std::numeric_limits<float>::quiet_NaN()), "Nan", 0,
+         1.0f},
         {"volume out of range", Str("v3") + Str("Loud") + B(false) + F32(40.0f), "Loud", 0, 1.0f},
-        {"endless level count", Head("v3", "Far", 3) + I32(0x7fffffff) + B(false), "Far", 3,
-         0.25f},
+        {"endless level count", Head("v3", "Far", 3) + I32(0x7fffffff) + B(false), "Far", 3, 0.25f},
         {"negative level count", Head("v3", "Neg", 4) + I32(-3) + B(true) + I32(0), "Neg", 4,
          0.25f},
     };
@@ -249,9 +251,9 @@ TEST_F(Profiles, FiveProfilesAtMostAndEachInItsOwnFile) {
     EXPECT_FALSE(manager->NameExists("Eve"));
     EXPECT_TRUE(manager->NameExists("Bo"));
     EXPECT_FALSE(manager->NameExists("bo"));
-    EXPECT_EQ(folder.Files(), (std::vector<std::string>{"profile0.dat", "profile1.dat",
-                                                        "profile2.dat", "profile3.dat",
-                                                        "profile4.dat"}));
+    EXPECT_EQ(folder.Files(),
+              (std::vector<std::string>{"profile0.dat", "profile1.dat", "profile2.dat",
+                                        "profile3.dat", "profile4.dat"}));
     manager->Select(2);
     manager->SaveCurrent(SoundCueService::Instance());
     SoundCueService::Shutdown();
@@ -286,7 +288,7 @@ TEST_F(Profiles, DeletingRenumbersTheFilesOnDisk) {
     manager->Delete(0); // the last profile stays
     EXPECT_EQ(manager->Count(), 1);
     manager->Create("Cy");
-    manager->Delete(7);  // outside the list: nothing
+    manager->Delete(7); // outside the list: nothing
     manager->Delete(-2);
     EXPECT_EQ(manager->Count(), 2);
     manager->Delete(-1); // the first
@@ -300,8 +302,8 @@ TEST_F(Profiles, TheCurrentProfileFileIsCheckedAgainstTheList) {
         std::string settings; // empty: no file
         int current;
     } cases[] = {
-        {"missing", "", 0},      {"second", I32(1), 1},   {"outside", I32(5), 0},
-        {"none", I32(-1), 0},    {"short", "\x01", 0},    {"third", I32(2), 2},
+        {"missing", "", 0},   {"second", I32(1), 1}, {"outside", I32(5), 0},
+        {"none", I32(-1), 0}, {"short", "\x01", 0},  {"third", I32(2), 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
