@@ -454,7 +454,30 @@ void MainMenuScreen::OnSoundSlider(double value) {
 // --- the keyboard --------------------------------------------------------------
 
 void MainMenuScreen::OnKey(kesto::input::InputEvent& event) {
-    if (window_ != Window::ProfileCreate || event.device != "Keyboard")
+    if (event.device != "Keyboard")
+        return;
+    if (event.kind == kesto::input::kPressed && event.control == "Esc") {
+        // Esc closes the window on top, as its cancel button would.
+        switch (window_) {
+        case Window::ProfileSelect:
+            CloseProfiles();
+            break;
+        case Window::ProfileCreate:
+            CloseCreate();
+            break;
+        case Window::DeleteQuestion:
+            CloseDialog();
+            break;
+        case Window::Sound:
+            SoundCancel();
+            break;
+        case Window::Main:
+            return;
+        }
+        event.handled = true;
+        return;
+    }
+    if (window_ != Window::ProfileCreate)
         return;
     if (event.kind == kesto::input::kCharacter) {
         Type(event.text);

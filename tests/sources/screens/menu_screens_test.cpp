@@ -246,6 +246,18 @@ TEST_F(MenuTest, WindowRuleEnablesOnlyTheActiveWindowsButtons) {
     Press("profileSelectClose");
     EXPECT_FALSE(Visible("SelectWindow"));
     EXPECT_TRUE(Enabled("playButton"));
+
+    // Esc closes the window on top, one at a time.
+    Press("profileButton");
+    Press("createProfileButton");
+    Key("Esc");
+    EXPECT_EQ(Menu().GetActiveWindow(), Window::ProfileSelect);
+    EXPECT_FALSE(Visible("CreateWindow"));
+    Key("Esc");
+    EXPECT_EQ(Menu().GetActiveWindow(), Window::Main);
+    EXPECT_FALSE(Visible("SelectWindow"));
+    Key("Esc");
+    EXPECT_EQ(Entry(), "MainMenu");
 }
 
 TEST_F(MenuTest, FivePlayersDisableNewAndOnePlayerCannotBeDeleted) {
