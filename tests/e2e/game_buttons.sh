@@ -38,8 +38,20 @@ change_frame=$(frame_of "$log" 'screen "LevelSelect"')
     fail "the click in frame $click_frame changed the screen in frame $change_frame" "$log"
 
 # The back button of the level select (scene -440, -318: column 72, row
-# 702) takes the exit "Menu".
-click 72 702 'screen "MainMenu"'
+# 702) takes the exit "Menu": a second "MainMenu" line. (The map binds its
+# buttons on the update after it is built; on a loaded machine that can be
+# a second later, so the click waits for it.)
+sleep 2
+menus=$(grep -c 'screen "MainMenu"' "$log")
+xdotool mousemove --window "$W" 72 702
+sleep 0.3
+xdotool click 1
+for _ in $(seq 300); do
+    [ "$(grep -c 'screen "MainMenu"' "$log")" -gt "$menus" ] && break
+    sleep 0.1
+done
+[ "$(grep -c 'screen "MainMenu"' "$log")" -gt "$menus" ] || fail "the map's back button did not lead to the menu" "$log"
+sleep 2
 # "Store" (scene -140, -110: column 372, row 494) is pushed; its back button
 # pops it.
 click 372 494 'screen "Store"'

@@ -25,6 +25,9 @@ click() {
 # "Play" on the menu, then level 1 on the map (scene -325, 174: column
 # 187, row 210).
 click 372 404 'screen "LevelSelect"'
+# The map binds its buttons on the update after it is built: give a loaded
+# machine time for it.
+sleep 2
 click 187 210 'screen "Game"'
 
 # Let the shapes fall, then click about the lower field a few times.

@@ -14,7 +14,7 @@ start_game menus -nofullscreen --screenshot "$E2E_TMP/menus.png"
 W=$(game_window)
 [ -n "$W" ] || fail "no window titled Tarbell" "$log"
 click_until "$log" 'screen "MainMenu"' "$W" 980 740 || fail "the menu did not come" "$log"
-sleep 1
+sleep 2
 
 # click X Y [TEXT]: clicks once and, with TEXT, waits for it in the log.
 click() {
@@ -40,6 +40,9 @@ grep -qa "Kim42" "$profiles/profile1.dat" || fail "the saved player is not Kim42
 
 # "Play", then level 1 on the map (scene -325, 174).
 click 372 404 'screen "LevelSelect"'
+# The map binds its buttons on the update after it is built: give a loaded
+# machine time for it.
+sleep 2
 click 187 210 'screen "Game"'
 sleep 3
 # Esc leaves the level for the map, whose back button (scene -440, -318)
