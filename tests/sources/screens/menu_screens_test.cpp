@@ -379,7 +379,8 @@ TEST_F(MenuTest, MapPagesLocksAndScores) {
     Press("ButtonRight");
     EXPECT_EQ(map.GetPage(), 1) << "no page after the last";
     EXPECT_EQ(LevelSelectScreen::RememberedPage(GameMode::Standard), 1);
-    Press("ButtonLeft");
+    Key("Left"); // the arrow keys turn the pages too
+    EXPECT_EQ(map.GetPage(), 0);
     for (int i = 0; i < 40; ++i)
         Frame(0.05);
 
