@@ -353,4 +353,46 @@ bool TarbellApplication::OnCloseRequest() {
     return answer == kesto::platform::MessageBoxAnswer::yes;
 }
 
+// --- what the menus ask of the program -------------------------------------------
+
+bool TarbellApplication::IsFullscreen() const {
+    return const_cast<TarbellApplication*>(this)->window().is_fullscreen();
+}
+
+void TarbellApplication::SetFullscreen(bool on) { window().set_fullscreen(on); }
+
+bool TarbellApplication::IsWindowModeFixed() const {
+    return command_line().find("-nofullscreen") != std::string::npos;
+}
+
+void TarbellApplication::RequestClose() {
+    if (OnCloseRequest())
+        Exit();
+}
+
+float TarbellApplication::MusicVolume() const {
+    return sound_ ? SoundCueService::Instance().MusicVolume() : music_volume_;
+}
+
+float TarbellApplication::SoundVolume() const {
+    return sound_ ? SoundCueService::Instance().SoundVolume() : sound_volume_;
+}
+
+void TarbellApplication::SetMusicVolume(float volume) {
+    music_volume_ = volume;
+    if (sound_)
+        SoundCueService::Instance().SetMusicVolume(volume);
+}
+
+void TarbellApplication::SetSoundVolume(float volume) {
+    sound_volume_ = volume;
+    if (sound_)
+        SoundCueService::Instance().SetSoundVolume(volume);
+}
+
+void TarbellApplication::PlayMusic(std::string_view name) {
+    if (sound_)
+        SoundCueService::Instance().PlayMusic(name);
+}
+
 } // namespace tarbell

@@ -39,6 +39,7 @@
 //
 // Main thread only.
 
+#include "../screens/menu_host.h"
 #include "display.h"
 #include "game/services.h"
 #include "kesto/app/lib3d_application.h"
@@ -100,7 +101,8 @@ struct TarbellServices {
 
 class TarbellApplication : private detail::TarbellServices,
                            public kesto::lib3d::Application,
-                           public game::HostApplication {
+                           public game::HostApplication,
+                           public screens::MenuHost {
 public:
     TarbellApplication(kesto::platform::Platform& platform, std::string title,
                        std::string command_line, ShellSetup setup);
@@ -131,10 +133,24 @@ public:
     bool IsRunning() const { return running_; }
     bool IsActive() const { return active_; }
     bool IsModalDialogOpen() const { return modal_dialog_open_; }
-    bool UsesSystemCursor() const { return use_system_cursor_; }
+    bool UsesSystemCursor() const override { return use_system_cursor_; }
     // The system cursor instead of the cursor scene (when the scene has a
     // "Cursor" node; otherwise the system cursor stays).
-    void SetSystemCursor(bool use);
+    void SetSystemCursor(bool use) override;
+
+    // What the menus ask of the program (screens::MenuHost): the window
+    // mode ("-nofullscreen" fixes it against the saved option), the cursor
+    // scene, the quit question and the sound volumes.
+    bool IsFullscreen() const override;
+    void SetFullscreen(bool on) override;
+    bool IsWindowModeFixed() const override;
+    bool HasCursorNode() const override { return cursor_node() != nullptr; }
+    void RequestClose() override;
+    float MusicVolume() const override;
+    float SoundVolume() const override;
+    void SetMusicVolume(float volume) override;
+    void SetSoundVolume(float volume) override;
+    void PlayMusic(std::string_view name) override;
     double GetTotalTime() const { return total_time_; }
     int GetPauseCount() const { return pause_count_; }
 
@@ -177,6 +193,8 @@ private:
     bool fullscreen_pending_ = false;
     bool sound_ = false; // the sound back ends were made
     double total_time_ = 0;
+    float music_volume_ = 1; // kept here while the game runs silent
+    float sound_volume_ = 1;
     // The pause count the sound service will keep (raised on deactivation,
     // lowered on activation, never below 0); kept here until it exists.
     int pause_count_ = 0;

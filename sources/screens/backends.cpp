@@ -3,7 +3,9 @@
 #include "exit_buttons_screen.h"
 #include "game_screen.h"
 #include "game/plain_screen.h"
+#include "level_select_screen.h"
 #include "loading_screen.h"
+#include "main_menu_screen.h"
 #include "splash_screen.h"
 
 namespace tarbell::screens {
@@ -16,9 +18,9 @@ game::ScreenBackendCreator BackendCreator(std::string_view name) {
     if (name == "GameScreen")
         return [] { return std::make_unique<GameScreen>(); };
     if (name == "LevelSelectScreen")
-        return [] { return std::make_unique<ExitButtonsPlainScreen>(); };
+        return [] { return std::make_unique<LevelSelectScreen>(); };
     if (name == "MainMenuScreen")
-        return [] { return std::make_unique<ExitButtonsScreen>(); };
+        return [] { return std::make_unique<MainMenuScreen>(); };
     return game::PlainScreenBackend::Creator();
 }
 

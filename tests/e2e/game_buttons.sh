@@ -2,7 +2,8 @@
 # Buttons of the menu react to the pointer: a click on "Play" takes the flow
 # exit "Game" and the level-select screen is current in the very frame that
 # handles the click (so the next drawn frame shows it); its back button
-# leads to the menu again; "Store" is pushed and its back button pops it.
+# (lower left) leads to the menu again; "Store" is pushed and its back
+# button pops it.
 # The pointer resting on a button shows the button's hover face (checked in
 # the frame written when the window is closed).
 set -u
@@ -36,11 +37,24 @@ change_frame=$(frame_of "$log" 'screen "LevelSelect"')
 [ "$change_frame" = "$click_frame" ] ||
     fail "the click in frame $click_frame changed the screen in frame $change_frame" "$log"
 
-# The back button of the level select (scene 0, -150: column 512, row 534)
-# takes the exit "Menu".
-click 512 534 'screen "MainMenu"'
-# "Store" (column 652, row 404) is pushed; its back button pops it.
-click 652 404 'screen "Store"'
+# The back button of the level select (scene -440, -318: column 72, row
+# 702) takes the exit "Menu": a second "MainMenu" line. (The map binds its
+# buttons on the update after it is built; on a loaded machine that can be
+# a second later, so the click waits for it.)
+sleep 2
+menus=$(grep -c 'screen "MainMenu"' "$log")
+xdotool mousemove --window "$W" 72 702
+sleep 0.3
+xdotool click 1
+for _ in $(seq 300); do
+    [ "$(grep -c 'screen "MainMenu"' "$log")" -gt "$menus" ] && break
+    sleep 0.1
+done
+[ "$(grep -c 'screen "MainMenu"' "$log")" -gt "$menus" ] || fail "the map's back button did not lead to the menu" "$log"
+sleep 2
+# "Store" (scene -140, -110: column 372, row 494) is pushed; its back button
+# pops it.
+click 372 494 'screen "Store"'
 lines_before=$(grep -c 'screen "MainMenu"' "$log")
 xdotool mousemove --window "$W" 512 534
 sleep 0.3
@@ -51,9 +65,9 @@ for _ in $(seq 300); do
 done
 [ "$(grep -c 'screen "MainMenu"' "$log")" -gt "$lines_before" ] || fail "the store's back button did not pop" "$log"
 
-# Rest on "Credits" (column 372, row 584) and close: the frame written then
-# shows its hover face, and "Share" beside it its normal face.
-xdotool mousemove --window "$W" 440 600
+# Rest on "Credits" (column 652, row 584) and close: the frame written then
+# shows its hover face, and "Scores" beside it its normal face.
+xdotool mousemove --window "$W" 720 600
 sleep 2
 "$E2E_CLOSE_WINDOW" "$W" || fail "could not send the close request"
 wait_exit "$GAME_PID" 60 || fail "the close with the answer Yes did not end the game" "$log"

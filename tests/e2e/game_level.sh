@@ -22,9 +22,13 @@ click() {
     wait_log "$log" "$3" || fail "no \"$3\" after a click at $1,$2" "$log"
 }
 
-# "Play" on the menu, then "Level 1" (scene 0, 10: column 512, row 374).
+# "Play" on the menu, then level 1 on the map (scene -325, 174: column
+# 187, row 210).
 click 372 404 'screen "LevelSelect"'
-click 512 374 'screen "Game"'
+# The map binds its buttons on the update after it is built: give a loaded
+# machine time for it.
+sleep 2
+click 187 210 'screen "Game"'
 
 # Let the shapes fall, then click about the lower field a few times.
 sleep 8

@@ -25,6 +25,7 @@
 #include "kesto/resource/resource.h"
 #include "level/level.h"
 #include "level/shape.h"
+#include "screens/exit_buttons_screen.h"
 #include "screens/game_screen.h"
 #include "screens/loading_screen.h"
 #include "screens/splash_screen.h"
@@ -172,7 +173,8 @@ public:
         write("data/buttons.scene", kButtonScene);
         write("data/splash.screen", screen_doc("SplashScreen", "data/buttons.scene", kControls));
         write("data/loading.screen", screen_doc("LoadingScreen", "data/buttons.scene"));
-        write("data/menu.screen", screen_doc("MainMenuScreen", "data/buttons.scene", kControls));
+        // The shell's menu here only needs buttons that take their exits.
+        write("data/menu.screen", screen_doc("ExitButtonsMenu", "data/buttons.scene", kControls));
         write("data/level.screen", screen_doc("GameScreen", "data/buttons.scene",
                                               std::string(kControls) +
                                                   "<Properties><Property Name=\"BackExit\" "
@@ -196,6 +198,11 @@ public:
             return made;
         };
         s.file_system = [] { resource::install_manager_factory(resource::default_manager); };
+        s.extra_backends = [](game::ScreenBackendFactory& factory) {
+            factory.RegisterBackendCreator("ExitButtonsMenu", [] {
+                return std::make_unique<tarbell::screens::ExitButtonsScreen>();
+            });
+        };
         return s;
     }
 

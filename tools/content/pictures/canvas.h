@@ -109,6 +109,7 @@ void draw_particles(Output& out);
 void draw_splash(Output& out);
 void draw_controls(Output& out);
 void draw_tutorial(Output& out);
+void draw_menus(Output& out);
 void draw_achievements(Output& out);
 
 } // namespace tarbell::content

@@ -42,6 +42,7 @@ int main(int argc, char** argv) {
         tarbell::content::draw_splash(out);
         tarbell::content::draw_controls(out);
         tarbell::content::draw_tutorial(out);
+        tarbell::content::draw_menus(out);
         tarbell::content::draw_achievements(out);
         if (!list.empty()) {
             std::ofstream file(list, std::ios::trunc);
