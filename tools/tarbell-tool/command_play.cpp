@@ -4,17 +4,21 @@
 // click (with what it scored) and a final JSON line (with how the level
 // ended and what the catalogue recorded, on fresh progress); the same
 // arguments print the same bytes.
+//
+// With --replay-out FILE the clicks made are also written as a replay of
+// window pointer events (replay.h): the same level played by the program
+// with "--play FILE --seed N --fixed-dt D --replay" then gets the same
+// clicks at the same steps, on a screen of the design size given by
+// --screen (default 1024x768, the game's 4:3 definition).
 
 #include "commands.h"
-
-#include "level/headless/play_session.h"
-
-#include "meta/level_manager.h"
-
 #include "gameplay/field_metrics.h"
 #include "gameplay/level_loader.h"
-
 #include "kesto/resource/resource.h"
+#include "level/field_pointer.h"
+#include "level/headless/play_session.h"
+#include "meta/level_manager.h"
+#include "replay.h"
 
 #include <cerrno>
 #include <cmath>
@@ -27,7 +31,8 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: tarbell-tool play FILE [--root DIR] [--seed N] [--seconds S] [--dt D] "
-    "[--click T:X,Y]... [--strategy largest|smallest|monsters] [--every S] [--zen]\n";
+    "[--click T:X,Y]... [--strategy largest|smallest|monsters] [--every S] [--zen] "
+    "[--replay-out FILE [--screen WxH]]\n";
 
 int Fail(const std::string& message) {
     std::fprintf(stderr, "tarbell-tool play: %s\n%s", message.c_str(), kUsage);
@@ -53,9 +58,40 @@ bool ParseSeed(const char* text, std::uint32_t& out) {
     return true;
 }
 
+bool ParseScreen(const char* text, kesto::Vector2i& out) {
+    int w = 0, h = 0;
+    char tail = 0;
+    if (std::sscanf(text, "%dx%d%c", &w, &h, &tail) != 2 || w < 1 || h < 1 || w > 16384 ||
+        h > 16384)
+        return false;
+    out = {w, h};
+    return true;
+}
+
+// The clicks as the program's mouse would make them: the pointer moves to
+// the design-screen pixel over the field position and the button goes down
+// in the frame before the step the click came before, and up in that
+// step's frame (frame k + 1 hands input to the level before its step k).
+void WriteReplay(const std::string& path, const std::vector<PlannedClick>& clicks, double dt,
+                 const FieldMetrics& metrics, kesto::Vector2i screen) {
+    ReplayWriter writer(path);
+    const float offset = EffectiveOffsetX(metrics, float(screen.x));
+    for (const PlannedClick& click : clicks) {
+        const long frame = std::lround(click.time / dt) + 1;
+        const int x = int(std::lround(click.x + offset));
+        const int y = int(std::lround(float(screen.y) - click.y));
+        writer.Write({.frame = std::max(1L, frame - 1), .kind = ReplayKind::Move, .a = x, .b = y});
+        writer.Write({.frame = std::max(1L, frame - 1), .kind = ReplayKind::Press, .a = 0});
+        writer.Write({.frame = frame, .kind = ReplayKind::Release, .a = 0});
+    }
+    writer.Flush();
+}
+
 int run(std::span<char*> args) {
     std::string file;
     std::string root;
+    std::string replay_out;
+    kesto::Vector2i screen{1024, 768};
     PlayOptions options;
     for (std::size_t i = 0; i < args.size(); ++i) {
         std::string_view a = args[i];
@@ -64,26 +100,36 @@ int run(std::span<char*> args) {
             root = args[++i];
         } else if (a == "--seed" && has_value) {
             if (!ParseSeed(args[++i], options.seed))
-                return Fail("--seed wants an integer 0-4294967295, not \"" + std::string(args[i]) + "\"");
+                return Fail("--seed wants an integer 0-4294967295, not \"" + std::string(args[i]) +
+                            "\"");
         } else if (a == "--seconds" && has_value) {
             if (!ParseDouble(args[++i], options.seconds) || options.seconds < 0)
                 return Fail("--seconds wants a number >= 0, not \"" + std::string(args[i]) + "\"");
         } else if (a == "--dt" && has_value) {
             if (!ParseDouble(args[++i], options.dt) || options.dt <= 0 || options.dt > 1)
-                return Fail("--dt wants a number above 0 and at most 1, not \"" + std::string(args[i]) + "\"");
+                return Fail("--dt wants a number above 0 and at most 1, not \"" +
+                            std::string(args[i]) + "\"");
         } else if (a == "--click" && has_value) {
             std::optional<PlannedClick> click = ParsePlannedClick(args[++i]);
             if (!click)
-                return Fail("--click wants T:X,Y (seconds, field units), not \"" + std::string(args[i]) + "\"");
+                return Fail("--click wants T:X,Y (seconds, field units), not \"" +
+                            std::string(args[i]) + "\"");
             options.clicks.push_back(*click);
         } else if (a == "--strategy" && has_value) {
             std::optional<PlayStrategy> strategy = PlayStrategyFromName(args[++i]);
             if (!strategy)
-                return Fail("--strategy wants largest, smallest or monsters, not \"" + std::string(args[i]) + "\"");
+                return Fail("--strategy wants largest, smallest or monsters, not \"" +
+                            std::string(args[i]) + "\"");
             options.strategy = *strategy;
         } else if (a == "--every" && has_value) {
             if (!ParseDouble(args[++i], options.every) || options.every <= 0)
                 return Fail("--every wants a number above 0, not \"" + std::string(args[i]) + "\"");
+        } else if (a == "--replay-out" && has_value) {
+            replay_out = args[++i];
+        } else if (a == "--screen" && has_value) {
+            if (!ParseScreen(args[++i], screen))
+                return Fail("--screen wants WIDTHxHEIGHT, as in 1024x768, not \"" +
+                            std::string(args[i]) + "\"");
         } else if (a == "--zen") {
             options.mode = LevelMode::Zen;
         } else if (file.empty() && !a.starts_with("--")) {
@@ -110,18 +156,25 @@ int run(std::span<char*> args) {
         std::fprintf(stderr, "tarbell-tool play: cannot write to standard output\n");
         return 1;
     }
+    if (!replay_out.empty())
+        WriteReplay(replay_out, session.ClicksMade(), options.dt, metrics, screen);
     return 0;
 }
 
 const Registration registration({
     .name = "play",
     .usage = "FILE [--root DIR] [--seed N] [--seconds S] [--dt D] [--click T:X,Y]... "
-             "[--strategy largest|smallest|monsters] [--every S] [--zen]",
-    .summary = "run the level file FILE (a path on disk) without a window for S seconds (default 10) of steps of D "
+             "[--strategy largest|smallest|monsters] [--every S] [--zen] [--replay-out FILE "
+             "[--screen WxH]]",
+    .summary = "run the level file FILE (a path on disk) without a window for S seconds (default "
+               "10) of steps of D "
                "(default 1/60), seeded with N (default 1), releasing the left button at field "
-               "position X,Y at time T, or clicking the largest or smallest group (or monster groups first) every S seconds "
+               "position X,Y at time T, or clicking the largest or smallest group (or monster "
+               "groups first) every S seconds "
                "(default 1); prints a JSON line per click and a final JSON line with the end and "
-               "what the catalogue recorded (Standard series, or Zen with --zen)",
+               "what the catalogue recorded (Standard series, or Zen with --zen); --replay-out "
+               "writes the clicks as "
+               "a replay of pointer events for tarbell --play FILE --seed N --fixed-dt D --replay",
     .run = run,
 });
 
