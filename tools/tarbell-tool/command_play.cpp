@@ -12,13 +12,17 @@
 // --screen (default 1024x768, the game's 4:3 definition).
 
 #include "commands.h"
-#include "gameplay/field_metrics.h"
-#include "gameplay/level_loader.h"
-#include "kesto/resource/resource.h"
+
 #include "level/field_pointer.h"
 #include "level/headless/play_session.h"
-#include "meta/level_manager.h"
 #include "replay.h"
+
+#include "meta/level_manager.h"
+
+#include "gameplay/field_metrics.h"
+#include "gameplay/level_loader.h"
+
+#include "kesto/resource/resource.h"
 
 #include <cerrno>
 #include <cmath>
@@ -61,8 +65,7 @@ bool ParseSeed(const char* text, std::uint32_t& out) {
 bool ParseScreen(const char* text, kesto::Vector2i& out) {
     int w = 0, h = 0;
     char tail = 0;
-    if (std::sscanf(text, "%dx%d%c", &w, &h, &tail) != 2 || w < 1 || h < 1 || w > 16384 ||
-        h > 16384)
+    if (std::sscanf(text, "%dx%d%c", &w, &h, &tail) != 2 || w < 1 || h < 1 || w > 16384 || h > 16384)
         return false;
     out = {w, h};
     return true;
@@ -100,26 +103,22 @@ int run(std::span<char*> args) {
             root = args[++i];
         } else if (a == "--seed" && has_value) {
             if (!ParseSeed(args[++i], options.seed))
-                return Fail("--seed wants an integer 0-4294967295, not \"" + std::string(args[i]) +
-                            "\"");
+                return Fail("--seed wants an integer 0-4294967295, not \"" + std::string(args[i]) + "\"");
         } else if (a == "--seconds" && has_value) {
             if (!ParseDouble(args[++i], options.seconds) || options.seconds < 0)
                 return Fail("--seconds wants a number >= 0, not \"" + std::string(args[i]) + "\"");
         } else if (a == "--dt" && has_value) {
             if (!ParseDouble(args[++i], options.dt) || options.dt <= 0 || options.dt > 1)
-                return Fail("--dt wants a number above 0 and at most 1, not \"" +
-                            std::string(args[i]) + "\"");
+                return Fail("--dt wants a number above 0 and at most 1, not \"" + std::string(args[i]) + "\"");
         } else if (a == "--click" && has_value) {
             std::optional<PlannedClick> click = ParsePlannedClick(args[++i]);
             if (!click)
-                return Fail("--click wants T:X,Y (seconds, field units), not \"" +
-                            std::string(args[i]) + "\"");
+                return Fail("--click wants T:X,Y (seconds, field units), not \"" + std::string(args[i]) + "\"");
             options.clicks.push_back(*click);
         } else if (a == "--strategy" && has_value) {
             std::optional<PlayStrategy> strategy = PlayStrategyFromName(args[++i]);
             if (!strategy)
-                return Fail("--strategy wants largest, smallest or monsters, not \"" +
-                            std::string(args[i]) + "\"");
+                return Fail("--strategy wants largest, smallest or monsters, not \"" + std::string(args[i]) + "\"");
             options.strategy = *strategy;
         } else if (a == "--every" && has_value) {
             if (!ParseDouble(args[++i], options.every) || options.every <= 0)
@@ -128,8 +127,7 @@ int run(std::span<char*> args) {
             replay_out = args[++i];
         } else if (a == "--screen" && has_value) {
             if (!ParseScreen(args[++i], screen))
-                return Fail("--screen wants WIDTHxHEIGHT, as in 1024x768, not \"" +
-                            std::string(args[i]) + "\"");
+                return Fail("--screen wants WIDTHxHEIGHT, as in 1024x768, not \"" + std::string(args[i]) + "\"");
         } else if (a == "--zen") {
             options.mode = LevelMode::Zen;
         } else if (file.empty() && !a.starts_with("--")) {
@@ -164,16 +162,12 @@ int run(std::span<char*> args) {
 const Registration registration({
     .name = "play",
     .usage = "FILE [--root DIR] [--seed N] [--seconds S] [--dt D] [--click T:X,Y]... "
-             "[--strategy largest|smallest|monsters] [--every S] [--zen] [--replay-out FILE "
-             "[--screen WxH]]",
-    .summary = "run the level file FILE (a path on disk) without a window for S seconds (default "
-               "10) of steps of D "
+             "[--strategy largest|smallest|monsters] [--every S] [--zen] [--replay-out FILE [--screen WxH]]",
+    .summary = "run the level file FILE (a path on disk) without a window for S seconds (default 10) of steps of D "
                "(default 1/60), seeded with N (default 1), releasing the left button at field "
-               "position X,Y at time T, or clicking the largest or smallest group (or monster "
-               "groups first) every S seconds "
+               "position X,Y at time T, or clicking the largest or smallest group (or monster groups first) every S seconds "
                "(default 1); prints a JSON line per click and a final JSON line with the end and "
-               "what the catalogue recorded (Standard series, or Zen with --zen); --replay-out "
-               "writes the clicks as "
+               "what the catalogue recorded (Standard series, or Zen with --zen); --replay-out writes the clicks as "
                "a replay of pointer events for tarbell --play FILE --seed N --fixed-dt D --replay",
     .run = run,
 });
