@@ -36,7 +36,7 @@ namespace {
 constexpr const char* kUsage =
     "usage: tarbell-tool play FILE [--root DIR] [--seed N] [--seconds S] [--dt D] "
     "[--click T:X,Y]... [--strategy largest|smallest|monsters] [--every S] [--zen] "
-    "[--replay-out FILE [--screen WxH]]\n";
+    "[--stop-at-end] [--replay-out FILE [--screen WxH]]\n";
 
 int Fail(const std::string& message) {
     std::fprintf(stderr, "tarbell-tool play: %s\n%s", message.c_str(), kUsage);
@@ -123,6 +123,8 @@ int run(std::span<char*> args) {
         } else if (a == "--every" && has_value) {
             if (!ParseDouble(args[++i], options.every) || options.every <= 0)
                 return Fail("--every wants a number above 0, not \"" + std::string(args[i]) + "\"");
+        } else if (a == "--stop-at-end") {
+            options.stopAtEnd = true;
         } else if (a == "--replay-out" && has_value) {
             replay_out = args[++i];
         } else if (a == "--screen" && has_value) {
@@ -162,12 +164,12 @@ int run(std::span<char*> args) {
 const Registration registration({
     .name = "play",
     .usage = "FILE [--root DIR] [--seed N] [--seconds S] [--dt D] [--click T:X,Y]... "
-             "[--strategy largest|smallest|monsters] [--every S] [--zen] [--replay-out FILE [--screen WxH]]",
+             "[--strategy largest|smallest|monsters] [--every S] [--zen] [--stop-at-end] [--replay-out FILE [--screen WxH]]",
     .summary = "run the level file FILE (a path on disk) without a window for S seconds (default 10) of steps of D "
                "(default 1/60), seeded with N (default 1), releasing the left button at field "
                "position X,Y at time T, or clicking the largest or smallest group (or monster groups first) every S seconds "
                "(default 1); prints a JSON line per click and a final JSON line with the end and "
-               "what the catalogue recorded (Standard series, or Zen with --zen); --replay-out writes the clicks as "
+               "what the catalogue recorded (Standard series, or Zen with --zen); --stop-at-end ends the run at the step after the level ended; --replay-out writes the clicks as "
                "a replay of pointer events for tarbell --play FILE --seed N --fixed-dt D --replay",
     .run = run,
 });
