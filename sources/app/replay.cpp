@@ -15,7 +15,7 @@ namespace {
 constexpr const char* kParse = "tarbell::ParseReplay";
 
 // How each kind's fields are read.
-enum class Fields { Point, Button, Key, Unit };
+enum class Fields { Point, Button, Key, Unit, None };
 
 struct KindInfo {
     ReplayKind kind;
@@ -23,13 +23,14 @@ struct KindInfo {
     Fields fields;
 };
 
-constexpr std::array<KindInfo, 6> kKinds{{
+constexpr std::array<KindInfo, 7> kKinds{{
     {ReplayKind::Move, "move", Fields::Point},
     {ReplayKind::Press, "press", Fields::Button},
     {ReplayKind::Release, "release", Fields::Button},
     {ReplayKind::KeyDown, "keydown", Fields::Key},
     {ReplayKind::KeyUp, "keyup", Fields::Key},
     {ReplayKind::Character, "char", Fields::Unit},
+    {ReplayKind::End, "end", Fields::None},
 }};
 
 constexpr std::array<std::string_view, 2> kButtons{"left", "right"};
@@ -89,7 +90,7 @@ private:
 };
 
 int FieldCount(Fields fields) {
-    return fields == Fields::Point ? 2 : 1;
+    return fields == Fields::Point ? 2 : fields == Fields::None ? 0 : 1;
 }
 
 ReplayEvent ParseEvent(const std::vector<std::string_view>& words, const LineReader& reader) {
@@ -132,6 +133,8 @@ ReplayEvent ParseEvent(const std::vector<std::string_view>& words, const LineRea
     case Fields::Unit:
         event.a = int(reader.Number(words[2], "character", 1, 65535));
         break;
+    case Fields::None:
+        break;
     }
     return event;
 }
@@ -171,6 +174,9 @@ std::vector<ReplayEvent> ParseReplay(std::string_view text, const std::string& n
         if (words.empty() || words[0].starts_with('#'))
             continue;
         ReplayEvent event = ParseEvent(words, reader);
+        if (!events.empty() && events.back().kind == ReplayKind::End)
+            reader.Fail("\"" + std::string(ReplayKindName(event.kind)) +
+                        "\" after the end of the recorded game");
         if (!events.empty() && event.frame < events.back().frame)
             reader.Fail("frame " + std::to_string(event.frame) + " comes after frame " +
                         std::to_string(events.back().frame) + " (frames never go backwards)");
@@ -202,6 +208,8 @@ std::string FormatReplayEvent(const ReplayEvent& event) {
     case ReplayKind::Press:
     case ReplayKind::Release:
         return line + " " + std::string(kButtons[event.a == 1 ? 1 : 0]);
+    case ReplayKind::End:
+        return line;
     default:
         return line + " " + std::to_string(event.a);
     }

@@ -13,12 +13,14 @@
 //     40 keydown 27        key down, by its virtual-key code (0-255)
 //     40 keyup 27          key up
 //     41 char 97           one UTF-16 unit typed (1-65535)
+//     90 end               the recorded game ended after this frame
 //
 // The header names the version. Each event line is the frame number (1 is
 // the first frame that hands input to the screens), the kind and its fields,
 // separated by spaces or tabs. Frames never go backwards; events of one
-// frame keep their order. Anything else is refused with the file name and
-// the line number, and nothing of the file is used.
+// frame keep their order; nothing follows an "end". Anything else is
+// refused with the file name and the line number, and nothing of the file
+// is used.
 //
 // Frames count only the frames in which the screens take their input (a
 // frame spent waiting for resources to finish does not count), so a replay
@@ -33,14 +35,14 @@
 
 namespace tarbell {
 
-enum class ReplayKind { Move, Press, Release, KeyDown, KeyUp, Character };
+enum class ReplayKind { Move, Press, Release, KeyDown, KeyUp, Character, End };
 
 struct ReplayEvent {
     long frame = 1;
     ReplayKind kind = ReplayKind::Move;
     // Move: x, y in design-screen pixels. Press / Release: the button in a
     // (0 left, 1 right). KeyDown / KeyUp: the virtual-key code in a.
-    // Character: the UTF-16 unit in a.
+    // Character: the UTF-16 unit in a. End: nothing.
     int a = 0;
     int b = 0;
 

@@ -126,6 +126,12 @@ TarbellApplication::TarbellApplication(kesto::platform::Platform& platform, std:
 }
 
 TarbellApplication::~TarbellApplication() {
+    if (recorder_) {
+        recorder_->Write({.frame = std::max(1L, input_frame_), .kind = ReplayKind::End});
+        recorder_->Flush();
+    }
+    if (root_ && (recorder_ || Replaying() || !setup_.testing.play.empty()))
+        NoteLevelState();
     if (input_trace_)
         if (auto* input = kesto::input::Manager::find())
             input->RemoveListener(input_trace_.get());
@@ -297,6 +303,10 @@ bool TarbellApplication::Update(double dt) {
         if (!extra_update_) {
             ++input_frame_;
             FeedReplay();
+            if (recorder_)
+                for (const ReplayEvent& event : unrecorded_)
+                    recorder_->Write(event);
+            unrecorded_.clear();
         }
         if (!extra_update_ || !(recorder_ || Replaying()))
             kesto::input::Manager::instance().Dispatch();
@@ -324,9 +334,11 @@ kesto::input::Mouse* window_mouse() {
 } // namespace
 
 void TarbellApplication::Record(ReplayKind kind, int a, int b) {
-    // Input that arrives now is handed to the screens in the next frame.
+    // Input that arrives now is handed to the screens in the next frame; it
+    // is written once that frame has come (input after the last frame never
+    // reached the game and is not written).
     if (recorder_)
-        recorder_->Write({.frame = input_frame_ + 1, .kind = kind, .a = a, .b = b});
+        unrecorded_.push_back({.frame = input_frame_ + 1, .kind = kind, .a = a, .b = b});
 }
 
 void TarbellApplication::on_key(int virtual_key, bool down, bool repeat) {
@@ -381,6 +393,10 @@ void TarbellApplication::FeedReplay() {
         case ReplayKind::Character:
             kesto::lib3d::Application::on_character(char16_t(event.a));
             break;
+        case ReplayKind::End:
+            // The recorded game ended after this frame: so does the replay.
+            Exit();
+            break;
         }
     }
 }
@@ -396,6 +412,19 @@ void TarbellApplication::PlaceCursorAtReplayedPointer() {
     const kesto::Vector3f old = cursor_node()->get_position();
     cursor_node()->set_position(
         {float((nx - 0.5) * camera->get_width()), float((0.5 - ny) * camera->get_height()), old.z});
+}
+
+void TarbellApplication::NoteLevelState() {
+    game::Screen* screen = root_->GetScreenManager().GetCurrentScreen();
+    auto* game = screen ? dynamic_cast<screens::GameScreen*>(screen->GetBackend()) : nullptr;
+    const Level* level = game ? game->GetLevel() : nullptr;
+    if (!level)
+        return;
+    kesto::logs::log_if_exists("Frame " + std::to_string(input_frame_) +
+                               ": level at the end: score " + std::to_string(level->Score().Get()) +
+                               ", mana " + std::to_string(int(level->Mana().Get())) + ", " +
+                               std::to_string(level->Shapes().size()) + " shapes, " +
+                               std::to_string(level->Clicks().FinishedClicks()) + " clicks\n");
 }
 
 void TarbellApplication::NoteLevelEnd() {

@@ -44,8 +44,11 @@
 // step of every frame, "--record" writes the real pointer and key events
 // with the frame the screens take them in, and "--replay" hands the
 // recorded events to the devices at the start of their frame instead of the
-// real ones. When a level ends, the log says how ("Frame 900: level won
-// (goalReached), score 1520"), and once more with the final score.
+// real ones; a replay ends where the recorded game ended. When a level
+// ends, the log says how ("Frame 900: level won (goalReached), score
+// 1520"), and once more with the final score; a run with these options
+// logs the level's state as it ends ("Frame 950: level at the end: score
+// 1520, mana 80, 12 shapes, 9 clicks").
 //
 // Main thread only.
 
@@ -196,6 +199,8 @@ private:
     void FeedReplay();
     void PlaceCursorAtReplayedPointer();
     void NoteLevelEnd();
+    // The level's score, mana, shapes and clicks, logged as a tester's run ends.
+    void NoteLevelState();
 
     class InputTrace;
 
@@ -210,6 +215,7 @@ private:
     long input_frame_ = 0;
     std::size_t replay_next_ = 0; // the first replayed event not yet fed
     std::unique_ptr<ReplayWriter> recorder_;
+    std::vector<ReplayEvent> unrecorded_; // real input of the frame to come
     std::uint32_t seed_ = 0;
     bool extra_update_ = false; // the update of a deactivation: no frame of its own
     // The end of the level now played was logged / its final score.

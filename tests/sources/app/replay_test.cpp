@@ -51,19 +51,21 @@ TEST(ReplayFile, ReadsEveryKindAndWritesTheSameLines) {
                              "4 release right\n"
                              "9 keydown 27\n"
                              "9 keyup 255\n"
-                             "10 char 233"; // no newline at the end
+                             "10 char 233\n"
+                             "12 end"; // no newline at the end
     const std::vector<ReplayEvent> events = tarbell::ParseReplay(text, "game.replay");
     const std::vector<ReplayEvent> expected{
         {3, ReplayKind::Move, 512, -4}, {3, ReplayKind::Press, 0, 0},
         {4, ReplayKind::Release, 1, 0}, {9, ReplayKind::KeyDown, 27, 0},
-        {9, ReplayKind::KeyUp, 255, 0}, {10, ReplayKind::Character, 233, 0}};
+        {9, ReplayKind::KeyUp, 255, 0}, {10, ReplayKind::Character, 233, 0},
+        {12, ReplayKind::End, 0, 0}};
     EXPECT_EQ(events, expected);
 
     std::string written = std::string(tarbell::kReplayHeader) + "\n";
     for (const ReplayEvent& event : events)
         written += tarbell::FormatReplayEvent(event) + "\n";
     EXPECT_EQ(written, "tarbell-replay 1\n3 move 512 -4\n3 press left\n4 release right\n"
-                       "9 keydown 27\n9 keyup 255\n10 char 233\n");
+                       "9 keydown 27\n9 keyup 255\n10 char 233\n12 end\n");
     EXPECT_EQ(tarbell::ParseReplay(written, "again"), events);
     EXPECT_TRUE(tarbell::ParseReplay("tarbell-replay 1\n", "empty").empty());
 }
@@ -92,6 +94,9 @@ TEST(ReplayFile, DamageIsRefusedWithTheFileAndLine) {
         {"tarbell-replay 1\n5 press middle\n", "line 2: unknown button \"middle\""},
         {"tarbell-replay 1\n5 keydown 256\n", "line 2: key code 256 is outside 0-255"},
         {"tarbell-replay 1\n5 char 0\n", "line 2: character 0 is outside 1-65535"},
+        {"tarbell-replay 1\n5 end\n6 char 65\n",
+         "line 3: \"char\" after the end of the recorded game"},
+        {"tarbell-replay 1\n5 end now\n", "line 2: unexpected \"now\" after the \"end\" event"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -333,7 +338,8 @@ TEST_F(SeededGame, ARecordedGameReplaysTheSameAndRealInputIsIgnoredMeanwhile) {
     }
     EXPECT_GT(recorded.score, 0);
     const std::vector<ReplayEvent> written = tarbell::ReadReplayFile(path);
-    ASSERT_EQ(written.size(), clicks.size() + 3);
+    ASSERT_EQ(written.size(), clicks.size() + 4);
+    EXPECT_EQ(written.back(), (ReplayEvent{kFrames, ReplayKind::End, 0, 0}));
     // Frame 30's keys first, then the clicks, with the pointer in design pixels.
     EXPECT_EQ(written[0].kind, ReplayKind::KeyDown);
     EXPECT_EQ(written[1], (ReplayEvent{written[0].frame, ReplayKind::Character, 32, 0}));
@@ -354,6 +360,10 @@ TEST_F(SeededGame, ARecordedGameReplaysTheSameAndRealInputIsIgnoredMeanwhile) {
         }
     });
     EXPECT_EQ(replayed, recorded);
+    EXPECT_FALSE(app->IsRunning()) << "the replay goes on after the recorded game ended";
+    EXPECT_NE(
+        log.text().find("Frame 240: level at the end: score " + std::to_string(recorded.score)),
+        std::string::npos);
 }
 
 // The headless player and the game screen play a level alike: a replay made
