@@ -78,6 +78,8 @@ bool ParseScreen(const char* text, kesto::Vector2i& out) {
 void WriteReplay(const std::string& path, const std::vector<PlannedClick>& clicks, double dt,
                  const FieldMetrics& metrics, kesto::Vector2i screen) {
     ReplayWriter writer(path);
+    // The pointer rests in the middle of the screen until the first click.
+    writer.Write({.frame = 1, .kind = ReplayKind::Move, .a = screen.x / 2, .b = screen.y / 2});
     const float offset = EffectiveOffsetX(metrics, float(screen.x));
     for (const PlannedClick& click : clicks) {
         const long frame = std::lround(click.time / dt) + 1;
