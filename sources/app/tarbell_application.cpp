@@ -29,6 +29,7 @@
 #include "screens/backends.h"
 #include "screens/game_screen.h"
 #include "sound/sound_cues.h"
+#include "tutorial/tutorial_nodes.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -89,6 +90,7 @@ detail::TarbellServices::TarbellServices(kesto::platform::Platform& platform,
         keep(setup.sound_back_ends());
     // 12. The node types.
     lib3d::node::register_engine_node_types();
+    tarbell::RegisterTutorialNodeTypes();
 }
 
 detail::TarbellServices::~TarbellServices() {

@@ -337,6 +337,7 @@ void Level::Click(kesto::Vector2f p) {
     lastClick_.position = p;
     if (activeHint_ && activeHint_->BlocksGameActions()) {
         lastClick_.result = ClickResult::Blocked;
+        activeHint_->OnHeldClick();
         return;
     }
     auto* shape = dynamic_cast<Shape*>(world_->pick(p));

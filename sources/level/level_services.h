@@ -81,6 +81,9 @@ public:
     virtual void Finish() = 0;
     // A named game event the tutorial may wait for ("ManaNotDanger").
     virtual void Send(std::string_view event) = 0;
+    // A field click the tutorial held (BlocksGameActions was true): it
+    // goes to the tutorial instead of the game.
+    virtual void OnHeldClick() {}
 };
 
 // Sound cues by file name without extension ("data/sounds/remove_failed").

@@ -7,10 +7,11 @@
 
 #include "commands.h"
 
-#include "level/background_scenery.h"
 #include "level/field_pointer.h"
 #include "level/level.h"
 #include "level/headless/recording_services.h"
+
+#include "scenery/level_scenery.h"
 
 #include "gameplay/field_metrics.h"
 #include "gameplay/gameplay_random.h"
@@ -124,18 +125,21 @@ private:
     WindowCreator& window_;
 };
 
-// The host handing the level the background above.
+// The host handing the level its scenery (background, clouds, decorations,
+// water), covering the window.
 class PlayHost : public WindowHost {
 public:
-    PlayHost(RecordingLog& log, WindowCreator& window, const FieldMetrics& metrics)
-        : WindowHost(log, window), metrics_(metrics) {}
+    PlayHost(RecordingLog& log, WindowCreator& window, const FieldMetrics& metrics, GameplayRandom& random)
+        : WindowHost(log, window), metrics_(metrics), random_(random) {}
 
-    std::unique_ptr<LevelScenery> CreateScenery(const LevelDecorations& decorations, Water&) override {
-        return std::make_unique<BackgroundScenery>(metrics_, decorations.backgroundType);
+    std::unique_ptr<LevelScenery> CreateScenery(const LevelDecorations& decorations, Water& water) override {
+        return tarbell::CreateLevelScenery(decorations, water,
+                                           {.metrics = metrics_, .displaySize = RenderSize(), .random = &random_});
     }
 
 private:
     FieldMetrics metrics_;
+    GameplayRandom& random_;
 };
 
 // Reads the field camera file into root and returns its camera.
@@ -163,7 +167,7 @@ public:
         window().centre();
         camera_ = load_camera(root_);
         const FieldMetrics metrics = FieldMetrics::Read();
-        host_.emplace(log_, window(), metrics);
+        host_.emplace(log_, window(), metrics, random_);
         LevelLoader loader = LevelLoader::OpenFile(args.file, metrics);
         LevelSetup setup;
         setup.metrics = metrics;

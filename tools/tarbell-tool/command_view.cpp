@@ -15,6 +15,7 @@
 #include "kesto/platform/sdl/sdl_platform.h"
 #include "kesto/resource/filesystem_string.h"
 #include "kesto/resource/resource.h"
+#include "tutorial/tutorial_nodes.h"
 
 #include <algorithm>
 #include <charconv>
@@ -198,6 +199,7 @@ int run(std::span<char*> raw) {
     use_program_folder(args->root);
     resource::install_manager_factory(resource::game_manager);
     lib3d::node::register_engine_node_types();
+    tarbell::RegisterTutorialNodeTypes(); // hint scenes
     platform::sdl::SdlPlatform platform;
     Viewer viewer(platform, *args);
     viewer.run();

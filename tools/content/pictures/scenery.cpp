@@ -161,13 +161,20 @@ void cloud(Output& out, int n) {
     out.picture("decorations/cloud" + std::to_string(n), c);
 }
 
+// The water strips, back to front: the first two lie behind the field and
+// are nearly opaque; the third passes in front of the shapes and lets them
+// show through, so a shape that sinks looks under water. Each strip's crest
+// runs 12-32 pixels below its top edge.
+constexpr int water_height = 128;
+const Rgb water_tops[3] = {hex(0xa9ecff), hex(0x5ccaf5), hex(0x3fb0e8)};
+const Rgb water_deeps[3] = {hex(0x3a9ad8), hex(0x2280c4), hex(0x1767b0)};
+constexpr double water_alphas[3] = {0.85, 0.9, 0.42};
+constexpr double water_alpha_gain = 0.1; // more opaque towards the bottom edge
+
 void water(Output& out, int n) {
-    const int w = 1024, h = 128;
+    const int w = 1024, h = water_height;
     Canvas c(w, h);
     cairo_t* cr = c.cr();
-    static const Rgb tops[3] = {hex(0x9be7ff), hex(0x4fc3f7), hex(0x29a0e0)};
-    static const Rgb deeps[3] = {hex(0x2a8fd0), hex(0x1c6fb8), hex(0x0f4f96)};
-    static const double alphas[3] = {0.55, 0.65, 0.75};
     const int i = n - 1;
     // Whole numbers of waves across the width, so the strip tiles.
     const int c1 = 6 + i * 2, c2 = 13 + i * 3;
@@ -181,8 +188,8 @@ void water(Output& out, int n) {
     cairo_line_to(cr, w, h);
     cairo_close_path(cr);
     cairo_pattern_t* p = cairo_pattern_create_linear(0, 10, 0, h);
-    add_stop(p, 0, tops[i], alphas[i]);
-    add_stop(p, 1, deeps[i], alphas[i] + 0.15);
+    add_stop(p, 0, water_tops[i], water_alphas[i]);
+    add_stop(p, 1, water_deeps[i], water_alphas[i] + water_alpha_gain);
     cairo_set_source(cr, p);
     cairo_fill(cr);
     cairo_pattern_destroy(p);
@@ -194,9 +201,38 @@ void water(Output& out, int n) {
             cairo_line_to(cr, x, surface(x) + 1.5);
     }
     cairo_set_line_width(cr, 3);
-    cairo_set_source_rgba(cr, 1, 1, 1, 0.75);
+    cairo_set_source_rgba(cr, 1, 1, 1, i == 2 ? 0.85 : 0.7);
     cairo_stroke(cr);
     out.picture("decorations/water" + std::to_string(n), c);
+}
+
+// Below the strips, stretched sideways by the water scene: the deep water
+// behind the field ("water_deep", opaque, darkening downwards) and the veil
+// in front of it ("water_veil"), which starts exactly as the front strip's
+// bottom row ends.
+void water_depths(Output& out) {
+    {
+        Canvas c(8, 256);
+        cairo_pattern_t* p = cairo_pattern_create_linear(0, 0, 0, 256);
+        add_stop(p, 0, water_deeps[1]);
+        add_stop(p, 1, hex(0x0b3f7a));
+        cairo_rectangle(c.cr(), 0, 0, 8, 256);
+        cairo_set_source(c.cr(), p);
+        cairo_fill(c.cr());
+        cairo_pattern_destroy(p);
+        out.picture("decorations/water_deep", c);
+    }
+    {
+        Canvas c(8, 256);
+        cairo_pattern_t* p = cairo_pattern_create_linear(0, 0, 0, 256);
+        add_stop(p, 0, water_deeps[2], water_alphas[2] + water_alpha_gain);
+        add_stop(p, 1, hex(0x0e4a8c), 0.62);
+        cairo_rectangle(c.cr(), 0, 0, 8, 256);
+        cairo_set_source(c.cr(), p);
+        cairo_fill(c.cr());
+        cairo_pattern_destroy(p);
+        out.picture("decorations/water_veil", c);
+    }
 }
 
 void grass_top(cairo_t* cr, Random& rnd, double x0, double x1, std::function<double(double)> top) {
@@ -491,6 +527,7 @@ void draw_scenery(Output& out) {
         cloud(out, n);
     for (int n = 1; n <= 3; ++n)
         water(out, n);
+    water_depths(out);
     for (int n = 1; n <= 2; ++n) {
         island(out, n);
         tree(out, n);
