@@ -5,6 +5,8 @@
 #include "kesto/platform/command_line.h"
 #include "kesto/platform/sdl/sdl_platform.h"
 
+#include <charconv>
+
 namespace tarbell {
 
 namespace {
@@ -65,8 +67,48 @@ void GlDeviceServices::DrawList(kesto::lib3d::hard::RenderList& list) {
     device.render(list);
 }
 
+bool GlDeviceServices::TakeFrameShots(std::vector<std::string>& args, std::vector<FrameShot>& shots,
+                                      std::string* error) {
+    std::vector<std::string> rest;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        if (args[i] != "--screenshot-at") {
+            rest.push_back(args[i]);
+            continue;
+        }
+        const std::string value = i + 1 < args.size() ? args[++i] : std::string();
+        const std::size_t colon = value.find(':');
+        long frame = 0;
+        const char* end = value.data() + (colon == std::string::npos ? value.size() : colon);
+        const auto parsed = std::from_chars(value.data(), end, frame);
+        if (colon == std::string::npos || parsed.ec != std::errc() || parsed.ptr != end ||
+            frame < 1 || colon + 1 == value.size()) {
+            if (error)
+                *error = "--screenshot-at wants FRAME:FILE.png, as in 120:mid.png, not \"" + value +
+                         "\"";
+            return false;
+        }
+        shots.push_back({.frame = frame, .path = value.substr(colon + 1)});
+    }
+    args = std::move(rest);
+    return true;
+}
+
+std::string GlDeviceServices::ScreenshotError() const {
+    std::string error = limit_.screenshot_error();
+    for (const FrameShot& shot : shots_)
+        if (!shot.written && limit_.drawn() >= shot.frame)
+            error += (error.empty() ? "" : "\n") + shot.path + ": cannot write the screenshot";
+    return error;
+}
+
 void GlDeviceServices::EndFrame() {
     kesto::lib3d::hard::Hardware& device = GetHardware();
+    if (ogl::GlHardware* gl = gl_device(); gl && !capture_next_)
+        for (FrameShot& shot : shots_)
+            if (shot.frame == limit_.drawn() + 1)
+                gl->request_screenshot([&shot](const ogl::Screenshot& picture) {
+                    shot.written = ogl::write_png(shot.path, picture);
+                });
     limit_.before_present(gl_device(), capture_next_);
     device.stop_frame();
     if (capture_next_) {

@@ -5,7 +5,8 @@
 //
 // It also keeps the frame limit of "--frames N" / "--screenshot OUT.png":
 // once N frames are presented it asks the application to end through its
-// normal exit and draws nothing more.
+// normal exit and draws nothing more. "--screenshot-at N:OUT.png" (any
+// number of them) writes the N-th presented frame on the way.
 
 #include "display.h"
 #include "kesto/app/opengl/frame_limit.h"
@@ -15,6 +16,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace kesto::platform::sdl {
 class SdlPlatform;
@@ -37,7 +39,19 @@ public:
     // After the loop: when a screenshot was asked for and the frames did not
     // run out, draws the screen once more and writes it.
     void CaptureFinalFrame(TarbellApplication& application);
-    std::string ScreenshotError() const { return limit_.screenshot_error(); }
+    std::string ScreenshotError() const;
+
+    // A picture of the N-th presented frame (1 is the first).
+    struct FrameShot {
+        long frame = 0;
+        std::string path;
+        bool written = false;
+    };
+    // Takes every "--screenshot-at N:PATH" out of args. False, with the
+    // reason in *error, when one is malformed.
+    static bool TakeFrameShots(std::vector<std::string>& args, std::vector<FrameShot>& shots,
+                               std::string* error);
+    void SetFrameShots(std::vector<FrameShot> shots) { shots_ = std::move(shots); }
 
     Display& GetDisplay() override { return *this; }
 
@@ -54,6 +68,7 @@ private:
     TarbellApplication* application_ = nullptr;
     kesto::lib3d::hard::RenderList list_;
     bool capture_next_ = false;
+    std::vector<FrameShot> shots_;
 };
 
 } // namespace tarbell

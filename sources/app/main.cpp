@@ -1,12 +1,17 @@
 // The program entry.
 //
 //     tarbell [settings | -nofullscreen | Starter] [--frames N] [--screenshot OUT.png]
+//             [--screenshot-at N:OUT.png]...
+//             [--play FILE] [--seed N] [--fixed-dt D] [--record FILE | --replay FILE]
 //
-// The arguments other than the two options form the command line: exactly
+// The arguments other than the options form the command line: exactly
 // "settings" opens the video settings, "-nofullscreen" anywhere keeps the
 // window, exactly "Starter" ends on an error without a message box. For
 // testers and authors, "--frames N" ends after N drawn frames through the
-// normal exit and "--screenshot OUT.png" writes the last drawn frame.
+// normal exit, "--screenshot OUT.png" writes the last drawn frame and
+// "--screenshot-at N:OUT.png" the N-th; the others are described in
+// tester_options.h. A wrong option or a damaged
+// replay file is refused before anything starts.
 //
 // A second copy started while one runs brings the first one forward and
 // ends at once with status 0. Exit codes are the game's: 2000000000 for a
@@ -60,7 +65,9 @@ std::string JoinCommandLine(const std::vector<std::string>& args) {
 
 // The body of the program, from the platform to the end of the frame loop.
 int RunGame(kesto::platform::sdl::SdlPlatform& platform, const std::string& command_line,
-            const kesto::lib3d::FrameLimitOptions& limit_options, std::string& screenshot_error) {
+            const kesto::lib3d::FrameLimitOptions& limit_options, tarbell::TesterOptions testing,
+            std::vector<tarbell::GlDeviceServices::FrameShot> shots,
+            std::string& screenshot_error) {
     // Single instance: a running copy is asked to come forward.
     if (platform.signal_running_instance(kTitle))
         return kesto::platform::kExitAlreadyRunning;
@@ -69,10 +76,12 @@ int RunGame(kesto::platform::sdl::SdlPlatform& platform, const std::string& comm
     tarbell::ShellSetup setup;
     setup.devices = [&](kesto::platform::Platform&) {
         auto services = std::make_unique<tarbell::GlDeviceServices>(platform, limit_options);
+        services->SetFrameShots(std::move(shots));
         gl = services.get();
         return services;
     };
     setup.video = tarbell::GlDeviceServices::VideoHooks(kTitle, command_line);
+    setup.testing = std::move(testing);
     setup.sound_manager = [] { return std::make_shared<kesto::noise::Manager::Creator>(); };
     setup.sound_back_ends = [] {
         // The silent back end first; the SDL one becomes current only when
@@ -108,6 +117,23 @@ int Run(int argc, char** argv) {
         log.write("tarbell: " + error + "\n" + exit_code_line(kesto::platform::kExitError));
         return kesto::platform::kExitError;
     }
+    std::vector<tarbell::GlDeviceServices::FrameShot> shots;
+    auto testing = tarbell::GlDeviceServices::TakeFrameShots(args, shots, &error)
+                       ? tarbell::TakeTesterOptions(args, &error)
+                       : std::nullopt;
+    if (testing) {
+        try {
+            tarbell::LoadReplay(*testing);
+        } catch (const kesto::GluckBadResource& gluck) {
+            error = gluck.resource() + ": " + gluck.description();
+            testing.reset();
+        }
+    }
+    if (!testing) {
+        std::fprintf(stderr, "tarbell: %s\n", error.c_str());
+        log.write("tarbell: " + error + "\n" + exit_code_line(kesto::platform::kExitError));
+        return kesto::platform::kExitError;
+    }
     const std::string command_line = JoinCommandLine(args);
 
     int code = kesto::platform::kExitNormal;
@@ -119,7 +145,8 @@ int Run(int argc, char** argv) {
         kesto::platform::sdl::SdlPlatform platform;
         kesto::PlatformInfo::install(std::make_unique<tarbell::GamePlatformInfo>(platform));
         try {
-            code = RunGame(platform, command_line, *limit, screenshot_error);
+            code = RunGame(platform, command_line, *limit, std::move(*testing), std::move(shots),
+                           screenshot_error);
         } catch (const kesto::Gluck& gluck) {
             const kesto::platform::ErrorReport report = kesto::platform::describe_error(gluck);
             std::fprintf(stderr, "%s", report.text.c_str());

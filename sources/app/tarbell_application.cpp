@@ -7,10 +7,15 @@
 #include "game/screen_manager.h"
 #include "game/text_service.h"
 #include "gameplay/balance.h"
+#include "gameplay/gameplay_random.h"
+#include "gameplay/played_level.h"
 #include "kesto/animate/soul.h"
 #include "kesto/gluck.h"
+#include "kesto/input/hard/window.h"
 #include "kesto/input/input.h"
 #include "kesto/lib3d/hard/render_list.h"
+#include "kesto/lib3d/particles/particle_system.h"
+#include "kesto/lib3d/scene/camera.h"
 #include "kesto/lib3d/scene/node_types.h"
 #include "kesto/logs/log.h"
 #include "kesto/noise/manager.h"
@@ -19,8 +24,10 @@
 #include "kesto/text.h"
 #include "kesto/xml/object.h"
 #include "kesto/xml/stream_resource.h"
+#include "level/level.h"
 #include "quit_dialog.h"
 #include "screens/backends.h"
+#include "screens/game_screen.h"
 #include "sound/sound_cues.h"
 #include "tutorial/tutorial_nodes.h"
 
@@ -36,7 +43,8 @@ TarbellApplication* g_application = nullptr;
 
 constexpr const char* kInitialize = "TarbellApplication::Initialize";
 constexpr const char* kLoadingScene = "data/loading/loading.scene";
-constexpr double kLongestStep = 0.1; // seconds the screens advance at most per frame
+constexpr double kLongestStep = 0.1;       // seconds the screens advance at most per frame
+constexpr const char* kPlayEntry = "Game"; // the flow entry "--play" starts at
 
 template <class T> std::shared_ptr<void> own(std::unique_ptr<T> p) {
     return std::shared_ptr<T>(std::move(p));
@@ -120,6 +128,12 @@ TarbellApplication::TarbellApplication(kesto::platform::Platform& platform, std:
 }
 
 TarbellApplication::~TarbellApplication() {
+    if (recorder_) {
+        recorder_->Write({.frame = std::max(1L, input_frame_), .kind = ReplayKind::End});
+        recorder_->Flush();
+    }
+    if (root_ && (recorder_ || Replaying() || !setup_.testing.play.empty()))
+        NoteLevelState();
     if (input_trace_)
         if (auto* input = kesto::input::Manager::find())
             input->RemoveListener(input_trace_.get());
@@ -132,6 +146,8 @@ TarbellApplication::~TarbellApplication() {
     loading_root_.clear_children();
     root_.reset();
     definition_.reset();
+    if (!setup_.testing.play.empty())
+        SetPlayedLevelFile({});
     if (g_application == this)
         g_application = nullptr;
 }
@@ -143,7 +159,9 @@ TarbellApplication* TarbellApplication::Instance() {
 void TarbellApplication::Initialize(const std::string& path) {
     // The sound values of the settings, the tutorial node types, the menu
     // music and the asset preloader join here as they are built.
-    std::srand(static_cast<unsigned>(platform().counter() & 0xffffffffu));
+    SeedRandomGenerators();
+    if (!setup_.testing.record.empty() && !recorder_)
+        recorder_ = std::make_unique<ReplayWriter>(setup_.testing.record);
 
     auto definition = std::make_unique<game::GameDefinition>();
     RegisterBackends(definition->GetBackendFactory());
@@ -151,6 +169,7 @@ void TarbellApplication::Initialize(const std::string& path) {
         setup_.extra_backends(definition->GetBackendFactory());
     definition->Load(kesto::FilesystemString(path));
     definition_ = std::move(definition);
+    StartAtPlayedLevel();
 
     if (const char* trace = std::getenv("TARBELL_TRACE_INPUT");
         trace && std::string_view(trace) == "1" && !input_trace_) {
@@ -177,6 +196,33 @@ void TarbellApplication::Initialize(const std::string& path) {
     // The player's cursor option joins here with the profiles.
     const bool scene_has_cursor = cursor_node() != nullptr;
     SetSystemCursor(!scene_has_cursor);
+}
+
+void TarbellApplication::SeedRandomGenerators() {
+    const std::optional<std::uint32_t>& asked = setup_.testing.seed;
+    seed_ = asked ? *asked : static_cast<std::uint32_t>(platform().counter() & 0xffffffffu);
+    std::srand(seed_);
+    GameplayRandom::Shared().Seed(seed_);
+    // The particles' own generator starts the same in every run unless a
+    // seed is asked for: their look never differs for a player.
+    if (asked)
+        kesto::lib3d::particles::seed_random(seed_);
+    kesto::logs::log_if_exists("Random seed " + std::to_string(seed_) + "\n");
+}
+
+void TarbellApplication::StartAtPlayedLevel() {
+    const std::string& file = setup_.testing.play;
+    if (file.empty())
+        return;
+    game::flow::FlowDefinition* flow_definition = definition_->GetFlowDefinition();
+    game::flow::Manager* flow = flow_definition ? flow_definition->GetManager() : nullptr;
+    if (!flow || !flow->FindEntry(kPlayEntry))
+        throw kesto::GluckBadResource(kInitialize,
+                                      std::string("The screen flow has no entry \"") + kPlayEntry +
+                                          "\" to play a level file in",
+                                      file);
+    flow->SetStartName(kPlayEntry);
+    SetPlayedLevelFile(file);
 }
 
 void TarbellApplication::RegisterBackends(game::ScreenBackendFactory& factory) {
@@ -235,6 +281,9 @@ void TarbellApplication::FitWindow() {
 bool TarbellApplication::Update(double dt) {
     if (!running_)
         return false;
+    const double measured = dt;
+    if (setup_.testing.fixed_dt && !extra_update_)
+        dt = *setup_.testing.fixed_dt;
     ++frame_;
     total_time_ += dt;
     if (fullscreen_pending_) {
@@ -243,21 +292,164 @@ bool TarbellApplication::Update(double dt) {
     }
     if (sound_) {
         // Real seconds, unclamped: the mixer's streams must not starve.
-        kesto::noise::Manager::get_hardware().update(float(dt));
+        kesto::noise::Manager::get_hardware().update(float(measured));
         kesto::noise::Manager::update();
-        SoundCueService::Instance().Update(float(dt));
+        SoundCueService::Instance().Update(float(measured));
     }
     if (largest_pending() == 0) {
         dt = std::min(dt, kLongestStep);
         if (quit_dialog_ && quit_dialog_->IsOpen())
             quit_dialog_->Update(dt);
-        kesto::input::Manager::instance().Dispatch();
+        // The update of a deactivation is no frame of its own: recorded
+        // input waits for the next frame, where the replay delivers it.
+        if (!extra_update_) {
+            ++input_frame_;
+            FeedReplay();
+            if (recorder_)
+                for (const ReplayEvent& event : unrecorded_)
+                    recorder_->Write(event);
+            unrecorded_.clear();
+        }
+        if (!extra_update_ || !(recorder_ || Replaying()))
+            kesto::input::Manager::instance().Dispatch();
         if (root_) {
             root_->Update(dt);
             NoteScreenChange();
+            NoteLevelEnd();
         }
     }
-    return kesto::lib3d::Application::Update(dt);
+    if (recorder_)
+        recorder_->Flush();
+    const bool result = kesto::lib3d::Application::Update(dt);
+    if (Replaying())
+        PlaceCursorAtReplayedPointer();
+    return result;
+}
+
+// ---- testers' input -----------------------------------------------------------------
+
+namespace {
+kesto::input::Mouse* window_mouse() {
+    auto* back_end = kesto::input::hard::window::Creator::find();
+    return back_end ? back_end->mouse() : nullptr;
+}
+} // namespace
+
+void TarbellApplication::Record(ReplayKind kind, int a, int b) {
+    // Input that arrives now is handed to the screens in the next frame; it
+    // is written once that frame has come (input after the last frame never
+    // reached the game and is not written).
+    if (recorder_)
+        unrecorded_.push_back({.frame = input_frame_ + 1, .kind = kind, .a = a, .b = b});
+}
+
+void TarbellApplication::on_key(int virtual_key, bool down, bool repeat) {
+    if (Replaying())
+        return;
+    Record(down ? ReplayKind::KeyDown : ReplayKind::KeyUp, virtual_key);
+    kesto::lib3d::Application::on_key(virtual_key, down, repeat);
+}
+
+void TarbellApplication::on_character(char16_t unit) {
+    if (Replaying())
+        return;
+    Record(ReplayKind::Character, int(unit));
+    kesto::lib3d::Application::on_character(unit);
+}
+
+void TarbellApplication::on_mouse_move(kesto::Vector2i position) {
+    if (Replaying())
+        return;
+    // Recorded in design pixels, as the mouse device sees the pointer, so a
+    // replay does not depend on the window's size.
+    const kesto::Vector2i logical =
+        kesto::WindowCreator::find() ? window().to_logical(position) : position;
+    Record(ReplayKind::Move, logical.x, logical.y);
+    kesto::lib3d::Application::on_mouse_move(position);
+}
+
+void TarbellApplication::on_mouse_button(int button, bool down) {
+    if (Replaying())
+        return;
+    Record(down ? ReplayKind::Press : ReplayKind::Release, button);
+    kesto::lib3d::Application::on_mouse_button(button, down);
+}
+
+void TarbellApplication::FeedReplay() {
+    const std::vector<ReplayEvent>& events = setup_.testing.replay_events;
+    while (replay_next_ < events.size() && events[replay_next_].frame <= input_frame_) {
+        const ReplayEvent& event = events[replay_next_++];
+        switch (event.kind) {
+        case ReplayKind::Move:
+            if (kesto::input::Mouse* mouse = window_mouse())
+                mouse->move(event.a, event.b);
+            break;
+        case ReplayKind::Press:
+        case ReplayKind::Release:
+            kesto::lib3d::Application::on_mouse_button(event.a, event.kind == ReplayKind::Press);
+            break;
+        case ReplayKind::KeyDown:
+        case ReplayKind::KeyUp:
+            kesto::lib3d::Application::on_key(event.a, event.kind == ReplayKind::KeyDown, false);
+            break;
+        case ReplayKind::Character:
+            kesto::lib3d::Application::on_character(char16_t(event.a));
+            break;
+        case ReplayKind::End:
+            // The recorded game ended after this frame: so does the replay.
+            Exit();
+            break;
+        }
+    }
+}
+
+void TarbellApplication::PlaceCursorAtReplayedPointer() {
+    // The cursor scene follows the replayed pointer, not the real one.
+    auto* camera = dynamic_cast<kesto::lib3d::node::CameraParallel*>(cursor_camera());
+    kesto::input::Mouse* mouse = window_mouse();
+    if (!camera || !cursor_node() || !mouse || mouse->width() <= 0 || mouse->height() <= 0)
+        return;
+    const double nx = double(mouse->x()) / mouse->width();
+    const double ny = double(mouse->y()) / mouse->height();
+    const kesto::Vector3f old = cursor_node()->get_position();
+    cursor_node()->set_position(
+        {float((nx - 0.5) * camera->get_width()), float((0.5 - ny) * camera->get_height()), old.z});
+}
+
+void TarbellApplication::NoteLevelState() {
+    game::Screen* screen = root_->GetScreenManager().GetCurrentScreen();
+    auto* game = screen ? dynamic_cast<screens::GameScreen*>(screen->GetBackend()) : nullptr;
+    const Level* level = game ? game->GetLevel() : nullptr;
+    if (!level)
+        return;
+    kesto::logs::log_if_exists("Frame " + std::to_string(input_frame_) +
+                               ": level at the end: score " + std::to_string(level->Score().Get()) +
+                               ", mana " + std::to_string(int(level->Mana().Get())) + ", " +
+                               std::to_string(level->Shapes().size()) + " shapes, " +
+                               std::to_string(level->Clicks().FinishedClicks()) + " clicks\n");
+}
+
+void TarbellApplication::NoteLevelEnd() {
+    game::Screen* screen = root_->GetScreenManager().GetCurrentScreen();
+    auto* game = screen ? dynamic_cast<screens::GameScreen*>(screen->GetBackend()) : nullptr;
+    const Level* level = game ? game->GetLevel() : nullptr;
+    if (!level || !level->IsEnded()) {
+        level_end_noted_ = level_over_noted_ = false;
+        return;
+    }
+    const LevelEndResult& end = level->EndResult();
+    const std::string frame = "Frame " + std::to_string(input_frame_) + ": level ";
+    if (!level_end_noted_) {
+        level_end_noted_ = true;
+        kesto::logs::log_if_exists(frame + (level->IsWon() ? "won" : "lost") + " (" +
+                                   std::string(LevelEndReasonName(end.reason)) + "), score " +
+                                   std::to_string(end.scoreAtEnd) + "\n");
+    }
+    if (end.reported && !level_over_noted_) {
+        level_over_noted_ = true;
+        kesto::logs::log_if_exists(frame + "over, final score " +
+                                   std::to_string(level->Score().Get()) + "\n");
+    }
 }
 
 bool TarbellApplication::Render() {
@@ -286,7 +478,9 @@ void TarbellApplication::OnDeactivate() {
     if (window().is_fullscreen() && !modal_dialog_open_)
         platform().minimize();
     set_show_system_cursor(true);
+    extra_update_ = true;
     Update(0);
+    extra_update_ = false;
 }
 
 void TarbellApplication::OnActivate() {

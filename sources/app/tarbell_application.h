@@ -37,6 +37,19 @@
 // "game_quit" question (Yes ends, No keeps running). Losing the window's activation pauses the
 // game; a full-screen window is then minimised unless a question is open.
 //
+// The testers' options (tester_options.h) work here: "--play" starts the
+// flow at its entry "Game" with the file as the game screen's level,
+// "--seed" seeds the random generators (otherwise they start from the
+// clock, and the log names the seed), "--fixed-dt" replaces the measured
+// step of every frame, "--record" writes the real pointer and key events
+// with the frame the screens take them in, and "--replay" hands the
+// recorded events to the devices at the start of their frame instead of the
+// real ones; a replay ends where the recorded game ended. When a level
+// ends, the log says how ("Frame 900: level won (goalReached), score
+// 1520"), and once more with the final score; a run with these options
+// logs the level's state as it ends ("Frame 950: level at the end: score
+// 1520, mana 80, 12 shapes, 9 clicks").
+//
 // Main thread only.
 
 #include "../screens/menu_host.h"
@@ -44,7 +57,9 @@
 #include "game/services.h"
 #include "kesto/app/lib3d_application.h"
 #include "kesto/lib3d/node/node.h"
+#include "tester_options.h"
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -84,6 +99,8 @@ struct ShellSetup {
     // The screen back ends by name, registered in Initialize after the
     // game's own; a name registered twice is an error.
     std::function<void(game::ScreenBackendFactory&)> extra_backends;
+    // The testers' options; none by default.
+    TesterOptions testing;
 };
 
 namespace detail {
@@ -171,10 +188,35 @@ public:
     // A screen acted on a button: the click cue.
     void OnButtonHandled() override;
 
+    // Frames in which the screens took their input so far: the frame
+    // numbers of recorded and replayed events.
+    long GetInputFrame() const { return input_frame_; }
+    // The seed the random generators started from.
+    std::uint32_t GetSeed() const { return seed_; }
+
+    // Real pointer and key input: recorded with "--record", ignored while
+    // a replay runs.
+    void on_key(int virtual_key, bool down, bool repeat) override;
+    void on_character(char16_t unit) override;
+    void on_mouse_move(kesto::Vector2i position) override;
+    void on_mouse_button(int button, bool down) override;
+
 private:
     void RegisterBackends(game::ScreenBackendFactory& factory);
     void LoadLoadingScene();
     void NoteScreenChange();
+    void SeedRandomGenerators();
+    void StartAtPlayedLevel();
+    bool Replaying() const {
+        return !setup_.testing.replay.empty() || !setup_.testing.replay_events.empty();
+    }
+    void Record(ReplayKind kind, int a, int b = 0);
+    // Hands the replayed events of the current input frame to the devices.
+    void FeedReplay();
+    void PlaceCursorAtReplayedPointer();
+    void NoteLevelEnd();
+    // The level's score, mana, shapes and clicks, logged as a tester's run ends.
+    void NoteLevelState();
 
     class InputTrace;
 
@@ -186,6 +228,15 @@ private:
     std::unique_ptr<InputTrace> input_trace_;
     const void* shown_screen_ = nullptr; // the screen last reported to the log
     long frame_ = 0;
+    long input_frame_ = 0;
+    std::size_t replay_next_ = 0; // the first replayed event not yet fed
+    std::unique_ptr<ReplayWriter> recorder_;
+    std::vector<ReplayEvent> unrecorded_; // real input of the frame to come
+    std::uint32_t seed_ = 0;
+    bool extra_update_ = false; // the update of a deactivation: no frame of its own
+    // The end of the level now played was logged / its final score.
+    bool level_end_noted_ = false;
+    bool level_over_noted_ = false;
     bool running_ = true;
     bool active_ = true;
     bool use_system_cursor_ = false;

@@ -8,6 +8,7 @@
 
 #include "gameplay/gameplay_random.h"
 #include "gameplay/level_loader.h"
+#include "gameplay/played_level.h"
 
 #include "game/animation/animation_player.h"
 #include "game/root.h"
@@ -96,7 +97,7 @@ void GameScreen::OnInitialized() {
         design_ = {float(parallel->get_width()), float(parallel->get_height())};
 
     const FieldMetrics metrics = FieldMetrics::Read();
-    LevelLoader loader = LevelLoader::Open(level_file_, metrics);
+    LevelLoader loader = OpenScreenLevel(level_file_, metrics);
     host_ = std::make_unique<Host>(*this, metrics);
     sounds_ = std::make_unique<LevelSoundCues>();
     random_ = std::make_unique<GameplayRandom>();
@@ -107,7 +108,8 @@ void GameScreen::OnInitialized() {
     setup.metrics = metrics;
     setup.services.host = host_.get();
     setup.services.sounds = sounds_.get();
-    setup.services.random = random_.get();
+    // Play draws from the process-wide generator, seeded once at start.
+    setup.services.random = &GameplayRandom::Shared();
     setup.services.animations = animations_.get();
     setup.services.pictures = PictureMode::Required;
     // "data/levels/level01.xml" is the level "level01".

@@ -4,10 +4,18 @@
 // click (with what it scored) and a final JSON line (with how the level
 // ended and what the catalogue recorded, on fresh progress); the same
 // arguments print the same bytes.
+//
+// With --replay-out FILE the clicks made are also written as a replay of
+// window pointer events (replay.h): the same level played by the program
+// with "--play FILE --seed N --fixed-dt D --replay" then gets the same
+// clicks at the same steps, on a screen of the design size given by
+// --screen (default 1024x768, the game's 4:3 definition).
 
 #include "commands.h"
 
+#include "level/field_pointer.h"
 #include "level/headless/play_session.h"
+#include "replay.h"
 
 #include "achievements/achievement_collection.h"
 #include "achievements/level_achievements_adapter.h"
@@ -30,7 +38,8 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: tarbell-tool play FILE [--root DIR] [--seed N] [--seconds S] [--dt D] "
-    "[--click T:X,Y]... [--strategy largest|smallest|monsters] [--every S] [--zen]\n";
+    "[--click T:X,Y]... [--strategy largest|smallest|monsters] [--every S] [--zen] "
+    "[--stop-at-end] [--replay-out FILE [--screen WxH]]\n";
 
 int Fail(const std::string& message) {
     std::fprintf(stderr, "tarbell-tool play: %s\n%s", message.c_str(), kUsage);
@@ -56,9 +65,41 @@ bool ParseSeed(const char* text, std::uint32_t& out) {
     return true;
 }
 
+bool ParseScreen(const char* text, kesto::Vector2i& out) {
+    int w = 0, h = 0;
+    char tail = 0;
+    if (std::sscanf(text, "%dx%d%c", &w, &h, &tail) != 2 || w < 1 || h < 1 || w > 16384 || h > 16384)
+        return false;
+    out = {w, h};
+    return true;
+}
+
+// The clicks as the program's mouse would make them: the pointer moves to
+// the design-screen pixel over the field position and the button goes down
+// in the frame before the step the click came before, and up in that
+// step's frame (frame k + 1 hands input to the level before its step k).
+void WriteReplay(const std::string& path, const std::vector<PlannedClick>& clicks, double dt,
+                 const FieldMetrics& metrics, kesto::Vector2i screen) {
+    ReplayWriter writer(path);
+    // The pointer rests in the middle of the screen until the first click.
+    writer.Write({.frame = 1, .kind = ReplayKind::Move, .a = screen.x / 2, .b = screen.y / 2});
+    const float offset = EffectiveOffsetX(metrics, float(screen.x));
+    for (const PlannedClick& click : clicks) {
+        const long frame = std::lround(click.time / dt) + 1;
+        const int x = int(std::lround(click.x + offset));
+        const int y = int(std::lround(float(screen.y) - click.y));
+        writer.Write({.frame = std::max(1L, frame - 1), .kind = ReplayKind::Move, .a = x, .b = y});
+        writer.Write({.frame = std::max(1L, frame - 1), .kind = ReplayKind::Press, .a = 0});
+        writer.Write({.frame = frame, .kind = ReplayKind::Release, .a = 0});
+    }
+    writer.Flush();
+}
+
 int run(std::span<char*> args) {
     std::string file;
     std::string root;
+    std::string replay_out;
+    kesto::Vector2i screen{1024, 768};
     PlayOptions options;
     for (std::size_t i = 0; i < args.size(); ++i) {
         std::string_view a = args[i];
@@ -87,6 +128,13 @@ int run(std::span<char*> args) {
         } else if (a == "--every" && has_value) {
             if (!ParseDouble(args[++i], options.every) || options.every <= 0)
                 return Fail("--every wants a number above 0, not \"" + std::string(args[i]) + "\"");
+        } else if (a == "--stop-at-end") {
+            options.stopAtEnd = true;
+        } else if (a == "--replay-out" && has_value) {
+            replay_out = args[++i];
+        } else if (a == "--screen" && has_value) {
+            if (!ParseScreen(args[++i], screen))
+                return Fail("--screen wants WIDTHxHEIGHT, as in 1024x768, not \"" + std::string(args[i]) + "\"");
         } else if (a == "--zen") {
             options.mode = LevelMode::Zen;
         } else if (file.empty() && !a.starts_with("--")) {
@@ -137,19 +185,22 @@ int run(std::span<char*> args) {
         std::fprintf(stderr, "tarbell-tool play: cannot write to standard output\n");
         return 1;
     }
+    if (!replay_out.empty())
+        WriteReplay(replay_out, session.ClicksMade(), options.dt, metrics, screen);
     return 0;
 }
 
 const Registration registration({
     .name = "play",
     .usage = "FILE [--root DIR] [--seed N] [--seconds S] [--dt D] [--click T:X,Y]... "
-             "[--strategy largest|smallest|monsters] [--every S] [--zen]",
+             "[--strategy largest|smallest|monsters] [--every S] [--zen] [--stop-at-end] [--replay-out FILE [--screen WxH]]",
     .summary = "run the level file FILE (a path on disk) without a window for S seconds (default 10) of steps of D "
                "(default 1/60), seeded with N (default 1), releasing the left button at field "
                "position X,Y at time T, or clicking the largest or smallest group (or monster groups first) every S seconds "
                "(default 1); prints a JSON line per click and a final JSON line with the end and "
                "what the catalogue recorded (Standard series, or Zen with --zen) and the "
-               "achievements a fresh profile unlocked, in order",
+               "achievements a fresh profile unlocked, in order; --stop-at-end ends the run at the step after the level ended; --replay-out writes the clicks as "
+               "a replay of pointer events for tarbell --play FILE --seed N --fixed-dt D --replay",
     .run = run,
 });
 

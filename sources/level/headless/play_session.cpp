@@ -308,6 +308,7 @@ Shape* PlaySession::ChooseTarget(PlayStrategy strategy) const {
 }
 
 void PlaySession::Click(double now, kesto::Vector2f at, const std::function<void(const std::string&)>& out) {
+    clicksMade_.push_back({.time = now, .x = at.x, .y = at.y});
     const bool enabled = level_->IsInputEnabled();
     ClickOutcome outcome;
     const Before before = Snapshot();

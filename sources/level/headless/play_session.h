@@ -104,6 +104,9 @@ public:
     Shape* ChooseTarget(PlayStrategy strategy) const;
     // Whether the catalogue holds the level being played.
     bool InCatalogue() const { return catalogueEntry_ != nullptr; }
+    // Every click made so far (planned or the strategy's), in order: its
+    // time and the field position released at.
+    const std::vector<PlannedClick>& ClicksMade() const { return clicksMade_; }
 
 private:
     struct Before {
@@ -122,4 +125,5 @@ private:
     RecordingServices services_;
     kesto::lib3d::node::RootNode root_;
     std::unique_ptr<Level> level_;
+    std::vector<PlannedClick> clicksMade_;
 };
