@@ -24,9 +24,13 @@
 #include "kesto/text.h"
 #include "kesto/xml/object.h"
 #include "kesto/xml/stream_resource.h"
+#include "achievements/achievement_popup.h"
+#include "achievements/cheat_words.h"
 #include "level/level.h"
+#include "meta/profile_manager.h"
 #include "quit_dialog.h"
 #include "screens/backends.h"
+#include "scenery/preloaded_pictures.h"
 #include "screens/game_screen.h"
 #include "sound/sound_cues.h"
 #include "tutorial/tutorial_nodes.h"
@@ -137,8 +141,18 @@ TarbellApplication::~TarbellApplication() {
     if (input_trace_)
         if (auto* input = kesto::input::Manager::find())
             input->RemoveListener(input_trace_.get());
-    // The profile store and the preloaded assets go first once they exist;
-    // then the loading scene, the screens and the definition.
+    // The players' progress is saved first, while the sound service still
+    // knows the switches; then the preloaded pictures, the loading scene,
+    // the screens and the definition.
+    if (profiles_ready_) {
+        if (sound_)
+            ProfileManager::Instance()->SaveCurrent();
+        ProfileManager::Instance(false);
+    }
+    if (cheat_words_listening_)
+        if (auto* input = kesto::input::Manager::find())
+            input->RemoveListener(&CheatWordService::Instance());
+    preloaded_.reset();
     // The cue service holds channels of the sound back ends made before us.
     if (sound_)
         SoundCueService::Shutdown();
@@ -188,14 +202,28 @@ void TarbellApplication::Initialize(const std::string& path) {
     LoadLoadingScene();
     (void)Balance::Instance();
 
-    // The player's sound options join here with the profiles; until then
-    // both switches stay on at full volume.
-    if (sound_)
-        SoundCueService::Instance().PlayMusic(MainTheme);
+    // The pictures every screen shares stay loaded for the whole run.
+    if (!preloaded_ && setup_.preload_pictures)
+        preloaded_ = std::make_unique<PreloadedPictures>(PreloadedPictures::Set::Application,
+                                                         PictureMode::Optional);
 
-    // The player's cursor option joins here with the profiles.
+    // The current player's options: volumes and switches, the window mode
+    // (unless the command line fixed it) and the pointer.
+    ProfileManager& profiles = *ProfileManager::Instance();
+    const PlayerProfile& player = profiles.Current();
+    if (sound_) {
+        profiles.ApplyOptions();
+        SoundCueService::Instance().PlayMusic(MainTheme);
+    }
+    profiles_ready_ = true;
+    achievement_popup::Install();
+    if (!cheat_words_listening_) {
+        kesto::input::Manager::instance().AddListener(&CheatWordService::Instance());
+        cheat_words_listening_ = true;
+    }
+
     const bool scene_has_cursor = cursor_node() != nullptr;
-    SetSystemCursor(!scene_has_cursor);
+    SetSystemCursor(!scene_has_cursor || player.cursorOption);
 }
 
 void TarbellApplication::SeedRandomGenerators() {
@@ -275,7 +303,9 @@ void TarbellApplication::FitWindow() {
     // Full screen once the window is up (the first frame): a window system
     // without a window manager (a bare X server) does not size a window to
     // the desktop before it has been shown and its first events handled.
-    fullscreen_pending_ = GetDisplay().WantsFullscreen();
+    // The saved option decides unless the command line asked for a window.
+    fullscreen_pending_ = GetDisplay().WantsFullscreen() &&
+                          (!profiles_ready_ || ProfileManager::Instance()->Current().fullscreen);
 }
 
 bool TarbellApplication::Update(double dt) {

@@ -73,6 +73,8 @@ class ScreenBackendFactory;
 
 namespace tarbell {
 
+class PreloadedPictures;
+
 class QuitDialog;
 
 // The services of the window: rendering devices, window, input (creation
@@ -101,6 +103,9 @@ struct ShellSetup {
     std::function<void(game::ScreenBackendFactory&)> extra_backends;
     // The testers' options; none by default.
     TesterOptions testing;
+    // The shared pictures are loaded ahead at start. Tests whose devices
+    // never finish a background load turn it off, or no frame would run.
+    bool preload_pictures = true;
 };
 
 namespace detail {
@@ -231,6 +236,9 @@ private:
     long input_frame_ = 0;
     std::size_t replay_next_ = 0; // the first replayed event not yet fed
     std::unique_ptr<ReplayWriter> recorder_;
+    std::unique_ptr<PreloadedPictures> preloaded_;
+    bool profiles_ready_ = false;       // the players' profiles are loaded
+    bool cheat_words_listening_ = false;
     std::vector<ReplayEvent> unrecorded_; // real input of the frame to come
     std::uint32_t seed_ = 0;
     bool extra_update_ = false; // the update of a deactivation: no frame of its own

@@ -135,12 +135,13 @@ public:
 
     // What a level needs of the built game data: the level files, the
     // field's sizes, the pictures of shapes, monsters and backgrounds, the
-    // particles and sounds.
+    // particles and sounds; the achievements every player profile holds.
     void copy_level_data() {
         namespace fs = std::filesystem;
         const fs::path from = TARBELL_BUILT_DATA;
         for (const char* item : {"levels", "shapes", "monsters", "decorations", "particles", "stones",
-                                 "sounds", "default.camera", "sizes.xml", "main.world", "balance.xml"})
+                                 "sounds", "achievements", "default.camera", "sizes.xml", "main.world",
+                                 "balance.xml"})
             if (fs::exists(from / item))
                 fs::copy(from / item, app_dir.path() / "data" / item,
                          fs::copy_options::recursive | fs::copy_options::skip_existing);
@@ -192,6 +193,7 @@ public:
 
     tarbell::ShellSetup setup() {
         tarbell::ShellSetup s;
+        s.preload_pictures = false;
         s.devices = [this](platform::Platform& platform) {
             auto made = std::make_unique<NullDevices>(platform);
             devices = made.get();
