@@ -21,6 +21,7 @@
 #include "kesto/xml/stream_resource.h"
 #include "quit_dialog.h"
 #include "screens/backends.h"
+#include "screens/game_screen.h"
 #include "sound/sound_cues.h"
 
 #include <algorithm>
@@ -276,7 +277,8 @@ bool TarbellApplication::Render() {
 
 void TarbellApplication::OnDeactivate() {
     active_ = false;
-    // The game screen pauses here once it exists.
+    if (auto* game = tarbell::screens::GameScreen::Current())
+        game->SetPaused(true);
     ++pause_count_;
     if (sound_)
         SoundCueService::Instance().Pause();
@@ -305,7 +307,7 @@ void TarbellApplication::SetSystemCursor(bool use) {
 }
 
 bool TarbellApplication::QueryGameScreenFlag() const {
-    return true;
+    return !tarbell::screens::GameScreen::Current() || tarbell::screens::GameScreen::IsPausePanelShown();
 }
 
 std::string TarbellApplication::LookupText(std::string_view key) const {
