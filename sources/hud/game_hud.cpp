@@ -173,6 +173,7 @@ GameHud::GameHud(const HudSetup& setup, const LevelParameters& parameters)
             throw kesto::Gluck(kWhere, "The node \"ManaBarSlider\" of the game screen is not a Sprite");
         mana_bottle_ = &Find("ManaBarBottle");
         mana_label_ = &FindText("ManaLabel");
+        mana_font_ = mana_label_->get_font();
         wallet_bar_ = &Find("ManaPointsBar");
         wallet_label_ = &FindText("ManaPointsLabel");
         mana_bar_->set_visible(true);
@@ -339,14 +340,14 @@ void GameHud::SetManaDanger(bool danger) {
         auto label = std::make_unique<ResourceAnimation>(mana_label_, "game/mana_label_danger.anim");
         label->SetLooped(true);
         animations_.Play(kLabelDangerGroup, std::move(label));
-        mana_label_->set_font(kesto::FilesystemString("data/hud/mana_danger.font"));
+        mana_label_->set_font(kesto::FilesystemString("data/hud/mana_danger.symdict"));
     } else {
         animations_.Stop(mana_slider_, kDangerGroup);
         animations_.Stop(mana_label_, kLabelDangerGroup);
         mana_slider_->set_frame(Atom("mana_fill"));
         mana_slider_->set_transparency(0);
         mana_slider_->set_color({1, 1, 1});
-        mana_label_->set_font(kesto::FilesystemString("data/hud/mana.font"));
+        mana_label_->set_font(mana_font_);
         mana_label_->set_transparency(0);
         mana_label_->set_scale({1, 1, 1});
     }

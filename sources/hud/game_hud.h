@@ -27,6 +27,7 @@
 #include "level/level_services.h"
 
 #include "kesto/math.h"
+#include "kesto/resource/filesystem_string.h"
 
 #include <functional>
 #include <memory>
@@ -138,6 +139,7 @@ private:
     kesto::lib3d::node::Sprite* mana_slider_ = nullptr;
     kesto::lib3d::node::Node* mana_bottle_ = nullptr;
     kesto::lib3d::node::Text* mana_label_ = nullptr;
+    kesto::FilesystemString mana_font_; // the label's own, outside the red zone
     kesto::lib3d::node::Node* wallet_bar_ = nullptr;
     kesto::lib3d::node::Text* wallet_label_ = nullptr;
     std::vector<kesto::lib3d::node::Node*> slots_;

@@ -108,5 +108,6 @@ void draw_interface(Output& out);
 void draw_particles(Output& out);
 void draw_splash(Output& out);
 void draw_controls(Output& out);
+void draw_hud(Output& out);
 
 } // namespace tarbell::content

@@ -41,6 +41,7 @@ int main(int argc, char** argv) {
         tarbell::content::draw_particles(out);
         tarbell::content::draw_splash(out);
         tarbell::content::draw_controls(out);
+        tarbell::content::draw_hud(out);
         if (!list.empty()) {
             std::ofstream file(list, std::ios::trunc);
             for (const std::string& name : out.files())
