@@ -27,6 +27,7 @@
 #include "kesto/lib3d/scene/camera.h"
 #include "kesto/lib3d/scene/text.h"
 #include "kesto/logs/log.h"
+#include "kesto/noise/manager.h"
 
 #include <algorithm>
 
@@ -46,6 +47,22 @@ std::optional<LevelProfile> level_to_play;
 const char* const kPanelButtons[] = {"ReturnBTN", "ManaBTN", "ExitButton", "RestartButton", "MainMenuBTN"};
 const char* const kDialogButtons[] = {"dialogYes", "dialogNo"};
 const char* const kMainTheme = "data/music/main_theme";
+
+// The game runs silent when the program has no sound back end.
+bool SoundAvailable() {
+    try {
+        kesto::noise::Manager::get_hardware();
+        return true;
+    } catch (const kesto::Gluck&) {
+        return false;
+    }
+}
+
+class QuietSounds : public LevelSounds {
+public:
+    void PlayCue(std::string_view) override {}
+    void PlayMusic(std::string_view) override {}
+};
 
 // The scene's depth of the field: the shapes lie behind the HUD and the
 // windows, in front of the backdrop.
@@ -181,7 +198,11 @@ void GameScreen::CheckDocument() {
 void GameScreen::OnInitialized() {
     current_screen = this;
     pause_panel_shown = false;
-    sounds_ = std::make_unique<LevelSoundCues>();
+    sound_ = SoundAvailable();
+    if (sound_)
+        sounds_ = std::make_unique<LevelSoundCues>();
+    else
+        sounds_ = std::make_unique<QuietSounds>();
     sounds_->PlayMusic(kMainTheme);
     CheckDocument();
 
@@ -377,6 +398,8 @@ void GameScreen::SetPaused(bool paused) {
     sequence->OnStart();
     running_ = std::move(sequence);
 
+    if (!sound_)
+        return;
     SoundCueService& cues = SoundCueService::Instance();
     if (paused && !sound_paused_) {
         cues.Pause();

@@ -157,7 +157,8 @@ private:
     bool covered_ = false;
     bool left_ = false;
     bool listening_ = false;
-    bool sound_paused_ = false;
+    bool sound_ = false;        // the program has a sound back end
+    bool sound_paused_ = false; // this screen raised the pause count
     // The level steps with the frames (stopped while paused or covered).
     bool level_running_ = false;
 };
