@@ -146,8 +146,8 @@ GameScreen::~GameScreen() {
     if (listening_)
         if (kesto::input::Manager* manager = kesto::input::Manager::find())
             manager->RemoveListener(this);
-    if (sound_paused_)
-        SoundCueService::Instance().Resume();
+    // The pause count was given back when the screen took its exit; at the
+    // program's end the cue service has already gone and is not made again.
     end_window_.reset();
     running_.reset();
     // The level's nodes live under the screen's root; the level goes first.
@@ -510,6 +510,10 @@ void GameScreen::TakeExit(std::string_view exit) {
     if (left_)
         return;
     left_ = true;
+    if (sound_paused_) {
+        SoundCueService::Instance().Resume();
+        sound_paused_ = false;
+    }
     GetHost().GetScreenManager().Exit(exit);
 }
 
