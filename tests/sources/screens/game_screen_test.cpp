@@ -35,6 +35,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -164,10 +165,18 @@ public:
         return *app_;
     }
 
+    // n frames in which the screens update: while resources are still being
+    // read in the background the program skips its screens, so such frames
+    // do not count.
     void Frames(int n, double dt = 0.05) {
-        for (int i = 0; i < n; ++i) {
-            app_->Update(dt);
+        for (int i = 0, turns = 0; i < n && turns < 20000; ++turns) {
+            const bool counts = app_->largest_pending() == 0;
+            app_->Update(counts ? dt : 0.0);
             app_->Render();
+            if (counts)
+                ++i;
+            else
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
     }
 
