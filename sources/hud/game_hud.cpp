@@ -398,6 +398,12 @@ void GameHud::FlyBottle(Vector2f from) {
     animations_.Play(kHighlightGroup, std::make_unique<ResourceAnimation>(mana_bottle_, "monsters/monster_highlight.anim"));
 }
 
+void GameHud::HighlightBottle() {
+    if (has_mana_)
+        animations_.Play(kHighlightGroup,
+                         std::make_unique<ResourceAnimation>(mana_bottle_, "monsters/monster_highlight.anim"));
+}
+
 // ---- monsters bar -----------------------------------------------------------------------------
 
 void GameHud::CollectMonster(int, Node* sprite) {

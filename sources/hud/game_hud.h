@@ -102,6 +102,8 @@ public:
 
     // The wallet label shows points now (the infinity sign from 100000).
     void ShowWallet(int points);
+    // The bar's bottle glows (mana bought with the mana button).
+    void HighlightBottle();
     // Shows the mana at once, without counting.
     void RefreshMana(float mana);
 

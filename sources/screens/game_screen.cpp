@@ -460,6 +460,8 @@ void GameScreen::OnManaButton() {
     if (!level_->HasMana())
         return;
     PlayClick();
+    if (hud_)
+        hud_->HighlightBottle();
     const float mana = level_->Mana().Get();
     if (mana >= 100.0f - kManaButtonMargin)
         return;
