@@ -1,13 +1,10 @@
 #include "hud/game_hud.h"
 
 #include "effects/particle_effects.h"
-#include "hud/player_progress.h"
-
-#include "gameplay/level_parameters.h"
-
 #include "game/animation/animation_player.h"
 #include "game/animation/group_animation.h"
-
+#include "gameplay/level_parameters.h"
+#include "hud/player_progress.h"
 #include "kesto/gluck.h"
 #include "kesto/lib3d/node/node.h"
 #include "kesto/lib3d/scene/sprite.h"
@@ -51,8 +48,24 @@ constexpr float kEndlessTurn = 1.57075f;
 
 // The monsters bar's curve, reference units from the placeholder, y down.
 constexpr std::array<Vector2f, 18> kSlotPath{{
-    {43, 27}, {62, 40}, {79, 48}, {99, 51}, {118, 51}, {140, 49}, {162, 44}, {183, 37}, {202, 31},
-    {227, 24}, {246, 22}, {265, 26}, {283, 36}, {302, 46}, {320, 53}, {339, 53}, {355, 45}, {371, 31},
+    {43, 27},
+    {62, 40},
+    {79, 48},
+    {99, 51},
+    {118, 51},
+    {140, 49},
+    {162, 44},
+    {183, 37},
+    {202, 31},
+    {227, 24},
+    {246, 22},
+    {265, 26},
+    {283, 36},
+    {302, 46},
+    {320, 53},
+    {339, 53},
+    {355, 45},
+    {371, 31},
 }};
 
 Vector2f Normalized(Vector2f v) {
@@ -74,9 +87,13 @@ Vector2f VertexNormal(std::size_t k) {
     return Normalized({a.x + b.x, a.y + b.y});
 }
 
-std::u16string Wide(const std::string& text) { return kesto::to_wide(text); }
+std::u16string Wide(const std::string& text) {
+    return kesto::to_wide(text);
+}
 
-std::u16string Number(int value) { return Wide(std::to_string(value)); }
+std::u16string Number(int value) {
+    return Wide(std::to_string(value));
+}
 
 // A step that shows its node as it starts and plays an engine animation on
 // it.
@@ -93,7 +110,8 @@ public:
 } // namespace
 
 float AddedScoreScale(int points) {
-    const float scale = points > 149 ? float(points) / 2000.0f + 1.0f : float(points) / 500.0f + 0.7f;
+    const float scale =
+        points > 149 ? float(points) / 2000.0f + 1.0f : float(points) / 500.0f + 0.7f;
     return std::min(scale, 2.3f);
 }
 
@@ -121,9 +139,9 @@ MonsterSlot MonsterSlotAt(int index, int count) {
 
 const std::vector<std::string>& GameHud::RequiredNodes() {
     static const std::vector<std::string> names{
-        "score_label", "added_score",   "BonusLabel",   "WinLabel",   "LoseLabel",
-        "ShuffleLabel", "LogLabel",     "ManaBar",      "ManaBarSlider", "ManaBarBottle",
-        "ManaLabel",   "ManaPointsBar", "ManaPointsLabel", "MonstersBar", "Placeholder"};
+        "score_label",  "added_score",   "BonusLabel",      "WinLabel",      "LoseLabel",
+        "ShuffleLabel", "LogLabel",      "ManaBar",         "ManaBarSlider", "ManaBarBottle",
+        "ManaLabel",    "ManaPointsBar", "ManaPointsLabel", "MonstersBar",   "Placeholder"};
     return names;
 }
 
@@ -136,14 +154,16 @@ const std::vector<std::string>& GameHud::RequiredTexts() {
 Node& GameHud::Find(const char* name) const {
     Node* node = root_->find_node(Atom(name), true);
     if (!node)
-        throw kesto::Gluck(kWhere, std::string("The game screen's scene has no node \"") + name + "\"");
+        throw kesto::Gluck(kWhere,
+                           std::string("The game screen's scene has no node \"") + name + "\"");
     return *node;
 }
 
 Text& GameHud::FindText(const char* name) const {
     auto* text = dynamic_cast<Text*>(&Find(name));
     if (!text)
-        throw kesto::Gluck(kWhere, std::string("The node \"") + name + "\" of the game screen is not a Text");
+        throw kesto::Gluck(kWhere, std::string("The node \"") + name +
+                                       "\" of the game screen is not a Text");
     return *text;
 }
 
@@ -170,7 +190,8 @@ GameHud::GameHud(const HudSetup& setup, const LevelParameters& parameters)
     if (has_mana_) {
         mana_slider_ = dynamic_cast<Sprite*>(&Find("ManaBarSlider"));
         if (!mana_slider_)
-            throw kesto::Gluck(kWhere, "The node \"ManaBarSlider\" of the game screen is not a Sprite");
+            throw kesto::Gluck(kWhere,
+                               "The node \"ManaBarSlider\" of the game screen is not a Sprite");
         mana_bottle_ = &Find("ManaBarBottle");
         mana_label_ = &FindText("ManaLabel");
         mana_font_ = mana_label_->get_font();
@@ -228,8 +249,9 @@ std::u16string GameHud::Lookup(std::string_view key) const {
 void GameHud::SetScore(int score) {
     Text* label = score_label_;
     animations_.Play(kNumberGroup,
-                     std::make_unique<ValueAnimation>(&shown_score_, kCountSeconds, float(score),
-                                                      [label](float* v) { label->set_text(Number(int(std::lround(*v)))); }));
+                     std::make_unique<ValueAnimation>(
+                         &shown_score_, kCountSeconds, float(score),
+                         [label](float* v) { label->set_text(Number(int(std::lround(*v)))); }));
 }
 
 void GameHud::ShowAddedScore(Vector2f centroid, int points) {
@@ -298,7 +320,9 @@ std::unique_ptr<BaseAnimation> GameHud::EndLabelStep(bool won) {
     return std::make_unique<ShowAndPlay>(label, "game/level_end.anim");
 }
 
-void GameHud::ClearLog() { log_label_->set_text(u""); }
+void GameHud::ClearLog() {
+    log_label_->set_text(u"");
+}
 
 // ---- mana -------------------------------------------------------------------------------------
 
@@ -323,9 +347,11 @@ void GameHud::SetMana(float mana) {
         return;
     const float value = std::min(mana, 100.0f);
     if (value < shown_mana_)
-        animations_.Play(kHighlightGroup, std::make_unique<ResourceAnimation>(mana_slider_, "game/mana_highlight.anim"));
-    animations_.Play(kNumberGroup, std::make_unique<ValueAnimation>(&shown_mana_, kCountSeconds, value,
-                                                                    [this](float* v) { WriteMana(*v); }));
+        animations_.Play(kHighlightGroup, std::make_unique<ResourceAnimation>(
+                                              mana_slider_, "game/mana_highlight.anim"));
+    animations_.Play(kNumberGroup,
+                     std::make_unique<ValueAnimation>(&shown_mana_, kCountSeconds, value,
+                                                      [this](float* v) { WriteMana(*v); }));
 }
 
 void GameHud::SetManaDanger(bool danger) {
@@ -337,7 +363,8 @@ void GameHud::SetManaDanger(bool danger) {
         auto fill = std::make_unique<ResourceAnimation>(mana_slider_, "game/mana_danger.anim");
         fill->SetLooped(true);
         animations_.Play(kDangerGroup, std::move(fill));
-        auto label = std::make_unique<ResourceAnimation>(mana_label_, "game/mana_label_danger.anim");
+        auto label =
+            std::make_unique<ResourceAnimation>(mana_label_, "game/mana_label_danger.anim");
         label->SetLooped(true);
         animations_.Play(kLabelDangerGroup, std::move(label));
         mana_label_->set_font(kesto::FilesystemString("data/hud/mana_danger.symdict"));
@@ -374,9 +401,9 @@ void GameHud::AnimateWallet(int from, int to) {
     if (!has_mana_)
         return;
     shown_wallet_ = float(from);
-    animations_.Play(kNumberGroup,
-                     std::make_unique<ValueAnimation>(&shown_wallet_, kCountSeconds, float(to),
-                                                      [this](float* v) { ShowWallet(int(std::lround(*v))); }));
+    animations_.Play(kNumberGroup, std::make_unique<ValueAnimation>(
+                                       &shown_wallet_, kCountSeconds, float(to),
+                                       [this](float* v) { ShowWallet(int(std::lround(*v))); }));
 }
 
 void GameHud::FlyBottle(Vector2f from) {
@@ -387,21 +414,24 @@ void GameHud::FlyBottle(Vector2f from) {
     flying->set_position({from.x, from.y, kPopupDepth});
     // Where the bar's bottle is, in the field's units.
     const kesto::Matrix4 to_field = field_->compute_world_matrix().inverse();
-    const Vector3f target = to_field.transform_point(mana_bottle_->compute_world_matrix().transform_point({0, 0, 0}));
+    const Vector3f target =
+        to_field.transform_point(mana_bottle_->compute_world_matrix().transform_point({0, 0, 0}));
     auto step = std::make_unique<ParallelAnimation>(flying);
     step->Add(std::make_unique<ResourceAnimation>(flying, "game/bottle.anim"));
-    auto move = std::make_unique<MoveAnimation>(flying, kBottleSeconds, Vector3f{target.x, target.y, kPopupDepth});
+    auto move = std::make_unique<MoveAnimation>(flying, kBottleSeconds,
+                                                Vector3f{target.x, target.y, kPopupDepth});
     move->SetCurve(std::make_unique<SineIn>());
     step->Add(std::move(move));
     step->SetOwnsNode(true);
     animations_.Play(kBottleGroup, std::move(step));
-    animations_.Play(kHighlightGroup, std::make_unique<ResourceAnimation>(mana_bottle_, "monsters/monster_highlight.anim"));
+    animations_.Play(kHighlightGroup, std::make_unique<ResourceAnimation>(
+                                          mana_bottle_, "monsters/monster_highlight.anim"));
 }
 
 void GameHud::HighlightBottle() {
     if (has_mana_)
-        animations_.Play(kHighlightGroup,
-                         std::make_unique<ResourceAnimation>(mana_bottle_, "monsters/monster_highlight.anim"));
+        animations_.Play(kHighlightGroup, std::make_unique<ResourceAnimation>(
+                                              mana_bottle_, "monsters/monster_highlight.anim"));
 }
 
 // ---- monsters bar -----------------------------------------------------------------------------
@@ -419,15 +449,22 @@ void GameHud::CollectMonster(int, Node* sprite) {
     step->Add(std::move(move));
     step->Add(std::make_unique<ResourceAnimation>(sprite, "monsters/monster_reduce.anim"));
     animations_.Play(kCollectGroup, std::move(step));
-    animations_.Play(kHighlightGroup, std::make_unique<ResourceAnimation>(slot, "monsters/monster_highlight.anim"));
+    animations_.Play(kHighlightGroup,
+                     std::make_unique<ResourceAnimation>(slot, "monsters/monster_highlight.anim"));
     if (setup_.effects)
         setup_.effects->Spawn("monster_highlight", *slot, {0, 0, -1.0f});
 }
 
 // ---- reading back -----------------------------------------------------------------------------
 
-std::u16string GameHud::ScoreText() const { return score_label_->get_text(); }
-std::u16string GameHud::ManaText() const { return mana_label_ ? mana_label_->get_text() : u""; }
-std::u16string GameHud::WalletText() const { return wallet_label_ ? wallet_label_->get_text() : u""; }
+std::u16string GameHud::ScoreText() const {
+    return score_label_->get_text();
+}
+std::u16string GameHud::ManaText() const {
+    return mana_label_ ? mana_label_->get_text() : u"";
+}
+std::u16string GameHud::WalletText() const {
+    return wallet_label_ ? wallet_label_->get_text() : u"";
+}
 
 } // namespace tarbell

@@ -24,10 +24,9 @@
 // Main thread only. Built by the level's Attach through the host and
 // destroyed with the level.
 
-#include "level/level_services.h"
-
 #include "kesto/math.h"
 #include "kesto/resource/filesystem_string.h"
+#include "level/level_services.h"
 
 #include <functional>
 #include <memory>

@@ -1,16 +1,14 @@
 #include "hud/level_end_window.h"
 
-#include "hud/player_progress.h"
-#include "level/level.h"
-#include "meta/level_manager.h"
-
 #include "game/controls/control.h"
 #include "game/screen.h"
-
+#include "hud/player_progress.h"
 #include "kesto/gluck.h"
 #include "kesto/lib3d/node/node.h"
 #include "kesto/lib3d/scene/text.h"
 #include "kesto/text.h"
+#include "level/level.h"
+#include "meta/level_manager.h"
 
 namespace tarbell {
 
@@ -30,7 +28,8 @@ Node& Required(Node& root, const char* name) {
 
 } // namespace
 
-LevelEndWindow::LevelEndWindow(game::Screen& screen, PlayerProgress& player, LevelEndActions& actions)
+LevelEndWindow::LevelEndWindow(game::Screen& screen, PlayerProgress& player,
+                               LevelEndActions& actions)
     : root_(screen.GetRootNode()), player_(player), actions_(actions) {
     finish_ = &Required(root_, "FinishWindow");
     gameover_ = &Required(root_, "GameoverWindow");
@@ -50,7 +49,8 @@ LevelEndWindow::LevelEndWindow(game::Screen& screen, PlayerProgress& player, Lev
 
 LevelEndWindow::~LevelEndWindow() = default;
 
-void LevelEndWindow::Bind(game::Screen& screen, const char* name, void (LevelEndWindow::*handler)()) {
+void LevelEndWindow::Bind(game::Screen& screen, const char* name,
+                          void (LevelEndWindow::*handler)()) {
     game::controls::Control* control = screen.FindControl(Atom(name));
     auto* button = control ? control->As<game::controls::Button>() : nullptr;
     if (!button)
@@ -118,8 +118,8 @@ void LevelEndWindow::Leave(std::function<void()> action) {
     actions_.PlayClick();
     for (auto& [control, finish] : buttons_)
         control->SetEnabled(false);
-    auto slide = std::make_unique<MoveAnimation>(shown_, kSlideSeconds,
-                                                 kesto::Vector3f{home_.x, home_.y - kSlideDistance, home_.z});
+    auto slide = std::make_unique<MoveAnimation>(
+        shown_, kSlideSeconds, kesto::Vector3f{home_.x, home_.y - kSlideDistance, home_.z});
     slide->SetCurve(std::make_unique<SineIn>());
     slide->OnStart();
     slide->SetFinishedCallback([action = std::move(action)](BaseAnimation&) { action(); });

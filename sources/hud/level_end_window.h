@@ -23,10 +23,10 @@
 
 #include <functional>
 #include <memory>
-#include <utility>
-#include <vector>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace game {
 class Screen;

@@ -18,7 +18,9 @@ PlayerProgress& PlayerProgress::Current() {
     return built_in;
 }
 
-void PlayerProgress::Install(PlayerProgress* progress) { installed = progress; }
+void PlayerProgress::Install(PlayerProgress* progress) {
+    installed = progress;
+}
 
 void MemoryProgress::TakeManaPoints(int amount) {
     if (amount > 0)

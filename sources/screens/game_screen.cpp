@@ -1,17 +1,6 @@
 #include "game_screen.h"
 
 #include "effects/particle_effects.h"
-#include "hud/game_hud.h"
-#include "hud/player_progress.h"
-#include "level/background_scenery.h"
-#include "level/field_pointer.h"
-#include "level/level.h"
-#include "sound/level_sounds.h"
-#include "sound/sound_cues.h"
-
-#include "gameplay/gameplay_random.h"
-#include "gameplay/level_loader.h"
-
 #include "game/animation/animation_player.h"
 #include "game/animation/group_animation.h"
 #include "game/controls/control.h"
@@ -20,7 +9,10 @@
 #include "game/screen_manager.h"
 #include "game/services.h"
 #include "game/text_service.h"
-
+#include "gameplay/gameplay_random.h"
+#include "gameplay/level_loader.h"
+#include "hud/game_hud.h"
+#include "hud/player_progress.h"
 #include "kesto/gluck.h"
 #include "kesto/input/input.h"
 #include "kesto/lib3d/node/node.h"
@@ -28,6 +20,11 @@
 #include "kesto/lib3d/scene/text.h"
 #include "kesto/logs/log.h"
 #include "kesto/noise/manager.h"
+#include "level/background_scenery.h"
+#include "level/field_pointer.h"
+#include "level/level.h"
+#include "sound/level_sounds.h"
+#include "sound/sound_cues.h"
 
 #include <algorithm>
 
@@ -44,7 +41,8 @@ GameScreen* current_screen = nullptr;
 bool pause_panel_shown = false;
 std::optional<LevelProfile> level_to_play;
 
-const char* const kPanelButtons[] = {"ReturnBTN", "ManaBTN", "ExitButton", "RestartButton", "MainMenuBTN"};
+const char* const kPanelButtons[] = {"ReturnBTN", "ManaBTN", "ExitButton", "RestartButton",
+                                     "MainMenuBTN"};
 const char* const kDialogButtons[] = {"dialogYes", "dialogNo"};
 const char* const kMainTheme = "data/music/main_theme";
 
@@ -95,7 +93,8 @@ public:
         return hud;
     }
     std::unique_ptr<LevelTutorial> CreateTutorial(const std::string&) override { return nullptr; }
-    std::unique_ptr<LevelScenery> CreateScenery(const LevelDecorations& decorations, Water&) override {
+    std::unique_ptr<LevelScenery> CreateScenery(const LevelDecorations& decorations,
+                                                Water&) override {
         return std::make_unique<BackgroundScenery>(screen_.metrics_, decorations.backgroundType);
     }
     bool HasEndlessMana() const override { return screen_.Player().HasEndlessMana(); }
@@ -106,14 +105,18 @@ public:
             kesto::logs::log_if_exists("Game screen: hint \"" + std::string(hint) + "\"");
     }
     Vector2f RenderSize() const override { return screen_.design_; }
-    void OnLevelEndReport(Level&, int score, bool won) override { screen_.OnLevelFinished(score, won); }
+    void OnLevelEndReport(Level&, int score, bool won) override {
+        screen_.OnLevelFinished(score, won);
+    }
     void OnMonsterBorn(Vector2f position) override {
         if (screen_.effects_ && screen_.field_)
-            screen_.effects_->Spawn("monster_born", *screen_.field_, {position.x, position.y, 4.0f});
+            screen_.effects_->Spawn("monster_born", *screen_.field_,
+                                    {position.x, position.y, 4.0f});
     }
     void OnLightningStrike(Vector2f position) override {
         if (screen_.effects_ && screen_.field_)
-            screen_.effects_->Spawn("lightning_sparks", *screen_.field_, {position.x, position.y, 4.0f});
+            screen_.effects_->Spawn("lightning_sparks", *screen_.field_,
+                                    {position.x, position.y, 4.0f});
     }
 
 private:
@@ -154,26 +157,40 @@ GameScreen::~GameScreen() {
     level_.reset();
 }
 
-GameScreen* GameScreen::Current() { return current_screen; }
-bool GameScreen::IsPausePanelShown() { return pause_panel_shown; }
-void GameScreen::SetLevelToPlay(const LevelProfile& record) { level_to_play = record; }
-void GameScreen::ClearLevelToPlay() { level_to_play.reset(); }
-const std::optional<LevelProfile>& GameScreen::LevelToPlay() { return level_to_play; }
+GameScreen* GameScreen::Current() {
+    return current_screen;
+}
+bool GameScreen::IsPausePanelShown() {
+    return pause_panel_shown;
+}
+void GameScreen::SetLevelToPlay(const LevelProfile& record) {
+    level_to_play = record;
+}
+void GameScreen::ClearLevelToPlay() {
+    level_to_play.reset();
+}
+const std::optional<LevelProfile>& GameScreen::LevelToPlay() {
+    return level_to_play;
+}
 
-PlayerProgress& GameScreen::Player() const { return player_ ? *player_ : PlayerProgress::Current(); }
+PlayerProgress& GameScreen::Player() const {
+    return player_ ? *player_ : PlayerProgress::Current();
+}
 
 void GameScreen::BindButton(std::string_view name, std::function<void()> handler) {
     game::controls::Control* control = GetScreen().FindControl(Atom(name));
     auto* button = control ? control->As<game::controls::Button>() : nullptr;
     if (!button)
         throw kesto::Gluck("GameScreen::BindButton", "Unable to find key " + std::string(name));
-    button->OnClickListeners().Add([handler = std::move(handler)](game::controls::Point) { handler(); });
+    button->OnClickListeners().Add(
+        [handler = std::move(handler)](game::controls::Point) { handler(); });
 }
 
 void GameScreen::CheckDocument() {
     std::string path;
     if (game::flow::EntryDefinition* entry = GetHost().GetScreenManager().GetCurrentEntry())
-        if (auto* reference = dynamic_cast<game::StaticResourceScreenReference*>(entry->GetScreenReference()))
+        if (auto* reference =
+                dynamic_cast<game::StaticResourceScreenReference*>(entry->GetScreenReference()))
             path = reference->GetPath().str();
     Node& root = GetRootNode();
     auto refuse = [&path](const std::string& what) {
@@ -295,7 +312,8 @@ void GameScreen::BuildLevel() {
     field_ = root.find_node(Atom("Field"), true);
     if (!field_)
         field_ = new Node(Atom("Field"), &root);
-    field_->set_position({-design_.x * 0.5f + level_->EffectiveOffsetX(), -design_.y * 0.5f, kFieldDepth});
+    field_->set_position(
+        {-design_.x * 0.5f + level_->EffectiveOffsetX(), -design_.y * 0.5f, kFieldDepth});
     level_->Attach(*field_);
     level_running_ = true;
 }
@@ -336,7 +354,8 @@ void GameScreen::OnUncovered() {
 void GameScreen::OnEvent(kesto::input::InputEvent& event) {
     if (event.handled || covered_ || left_ || !level_)
         return;
-    if (event.device == "Keyboard" && event.kind == kesto::input::kPressed && event.control == "Esc") {
+    if (event.device == "Keyboard" && event.kind == kesto::input::kPressed &&
+        event.control == "Esc") {
         event.handled = true;
         if (confirming_)
             OnNo();
@@ -376,18 +395,21 @@ void GameScreen::SetPaused(bool paused) {
         pause_panel_shown = false;
         sequence->Append(std::make_unique<FadeAnimation>(pause_, kPauseFadeSeconds, false, true));
         // The panel fades as one node, so its buttons keep their own looks.
-        sequence->Append(std::make_unique<FadeAnimation>(options_, kOptionsFadeSeconds, false, true));
-        auto slide = std::make_unique<MoveAnimation>(options_, kOptionsSlideSeconds, Vector3f{0, at.y, at.z});
+        sequence->Append(
+            std::make_unique<FadeAnimation>(options_, kOptionsFadeSeconds, false, true));
+        auto slide = std::make_unique<MoveAnimation>(options_, kOptionsSlideSeconds,
+                                                     Vector3f{0, at.y, at.z});
         slide->SetCurve(std::make_unique<SineOut>());
         sequence->Append(std::move(slide));
         sequence->SetFinishedCallback([](BaseAnimation&) { pause_panel_shown = true; });
     } else {
         pause_panel_shown = false;
-        auto slide = std::make_unique<MoveAnimation>(options_, kOptionsSlideSeconds,
-                                                     Vector3f{kOptionsHiddenX * metrics_.scale, at.y, at.z});
+        auto slide = std::make_unique<MoveAnimation>(
+            options_, kOptionsSlideSeconds, Vector3f{kOptionsHiddenX * metrics_.scale, at.y, at.z});
         slide->SetCurve(std::make_unique<SineIn>());
         sequence->Append(std::move(slide));
-        sequence->Append(std::make_unique<FadeAnimation>(options_, kOptionsFadeSeconds, true, true));
+        sequence->Append(
+            std::make_unique<FadeAnimation>(options_, kOptionsFadeSeconds, true, true));
         sequence->Append(std::make_unique<FadeAnimation>(pause_, kPauseFadeSeconds, true, true));
         sequence->SetFinishedCallback([this](BaseAnimation&) {
             if (!finished_)
@@ -417,7 +439,8 @@ void GameScreen::Confirm(const char* textKey, const char* exit) {
     pending_exit_ = exit;
     confirming_ = true;
     EnablePanelButtons(false);
-    if (auto* text = dynamic_cast<kesto::lib3d::node::Text*>(dialog_->find_node(Atom("DialogText"), true))) {
+    if (auto* text =
+            dynamic_cast<kesto::lib3d::node::Text*>(dialog_->find_node(Atom("DialogText"), true))) {
         kesto::WideString question = kesto::to_wide(textKey);
         if (game::TextService* texts = GetHost().GetService<game::TextService>())
             question = texts->Lookup(Atom(textKey));
@@ -506,7 +529,9 @@ void GameScreen::EnableDialogButtons(bool enabled) {
         EnableButton(name, enabled);
 }
 
-void GameScreen::PlayClick() { GetHost().GetApplicationService().NotifyButtonHandled(); }
+void GameScreen::PlayClick() {
+    GetHost().GetApplicationService().NotifyButtonHandled();
+}
 
 void GameScreen::TakeExit(std::string_view exit) {
     if (left_)

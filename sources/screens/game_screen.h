@@ -30,7 +30,6 @@
 // One game screen exists at a time; Current() finds it.
 
 #include "game/screen.h"
-
 #include "gameplay/field_metrics.h"
 #include "hud/level_end_window.h"
 #include "kesto/input/input.h"
@@ -148,7 +147,7 @@ private:
     std::unique_ptr<ParticleEffects> effects_;
     std::unique_ptr<LevelEndWindow> end_window_;
     std::unique_ptr<Level> level_;
-    GameHud* hud_ = nullptr; // the level's
+    GameHud* hud_ = nullptr;                 // the level's
     std::unique_ptr<BaseAnimation> running_; // the pause panel's slide
     std::string pending_exit_;
     bool paused_ = false;

@@ -2,13 +2,10 @@
 // bar's curve, the labels it writes, a level without mana, and a scene that
 // lacks a node.
 
+#include "game/animation/animation_player.h"
+#include "gameplay/level_parameters.h"
 #include "hud/game_hud.h"
 #include "hud/player_progress.h"
-
-#include "gameplay/level_parameters.h"
-
-#include "game/animation/animation_player.h"
-
 #include "kesto/gluck.h"
 #include "kesto/lib3d/node/node.h"
 #include "kesto/lib3d/scene/sprite.h"
@@ -67,8 +64,9 @@ class GameHudTest : public testing::Test {
 protected:
     GameHudTest() {
         for (const std::string& name : GameHud::RequiredNodes()) {
-            const bool text = std::find(GameHud::RequiredTexts().begin(), GameHud::RequiredTexts().end(), name) !=
-                              GameHud::RequiredTexts().end();
+            const bool text =
+                std::find(GameHud::RequiredTexts().begin(), GameHud::RequiredTexts().end(), name) !=
+                GameHud::RequiredTexts().end();
             if (text)
                 new Text(Atom(name), &root);
             else if (name == "ManaBarSlider")
@@ -116,7 +114,8 @@ TEST_F(GameHudTest, ShowsScoreManaAndWallet) {
     hud.SetMana(15.9f);
     animations.Advance(0.6f);
     EXPECT_EQ(hud.ManaText(), u"15/100");
-    EXPECT_FLOAT_EQ(static_cast<Sprite*>(root.find_node(Atom("ManaBarSlider"), true))->get_scale().x, 0.159f);
+    EXPECT_FLOAT_EQ(
+        static_cast<Sprite*>(root.find_node(Atom("ManaBarSlider"), true))->get_scale().x, 0.159f);
     hud.SetMana(250);
     animations.Advance(0.6f);
     EXPECT_EQ(hud.ManaText(), u"100/100") << "capped";
@@ -150,7 +149,8 @@ TEST_F(GameHudTest, PopsUpPointsWhereTheGroupWas) {
     hud.ShowLabel({100, 100}, "bonus_lightning");
     ASSERT_EQ(field->children().size(), before + 2);
     EXPECT_EQ(static_cast<Text*>(field->children()[before].get())->get_text(), u"3x <combo>");
-    EXPECT_EQ(static_cast<Text*>(field->children()[before + 1].get())->get_text(), u"<bonus_lightning>");
+    EXPECT_EQ(static_cast<Text*>(field->children()[before + 1].get())->get_text(),
+              u"<bonus_lightning>");
     animations.Advance(3.0f);
     animations.Advance(0.1f);
     EXPECT_EQ(field->children().size(), before) << "the copies go when their pop-up ends";
@@ -191,7 +191,9 @@ TEST_F(GameHudTest, ASceneWithoutANodeIsRefusedByName) {
             GameHud hud(setup, parameters);
             ADD_FAILURE() << name << " accepted";
         } catch (const kesto::Gluck& e) {
-            EXPECT_NE(std::string(e.what()).find(std::string("\"") + name + "\""), std::string::npos) << e.what();
+            EXPECT_NE(std::string(e.what()).find(std::string("\"") + name + "\""),
+                      std::string::npos)
+                << e.what();
         }
         node->set_name(Atom(name));
     }

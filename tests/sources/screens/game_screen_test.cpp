@@ -142,7 +142,8 @@ public:
   <Properties><Property Name="BackExit" Value="#Pop"/></Properties>
 </Screen>)");
         std::ifstream screen(from / "screens" / "game.screen");
-        std::string text((std::istreambuf_iterator<char>(screen)), std::istreambuf_iterator<char>());
+        std::string text((std::istreambuf_iterator<char>(screen)),
+                         std::istreambuf_iterator<char>());
         app_dir.write("data/test/game.screen", text);
         PlayerProgress::Install(&player);
         GameScreen::ClearLevelToPlay();
@@ -155,7 +156,9 @@ public:
 
     TarbellApplication& Start() {
         tarbell::ShellSetup s;
-        s.devices = [](platform::Platform& platform) { return std::make_unique<NullDevices>(platform); };
+        s.devices = [](platform::Platform& platform) {
+            return std::make_unique<NullDevices>(platform);
+        };
         s.file_system = [] { resource::install_manager_factory(resource::default_manager); };
         s.sound_manager = [] { return std::make_shared<noise::Manager::Creator>(); };
         s.sound_back_ends = [] { return std::make_shared<noise::hard::null::Creator>(); };
@@ -206,7 +209,9 @@ public:
                       rect->GetRect().bottom + rect->GetRect().height / 2};
         button->OnClick(centre);
     }
-    lib3d::node::Node* Node(const char* name) const { return Screen().GetRootNode().find_node(Atom(name), true); }
+    lib3d::node::Node* Node(const char* name) const {
+        return Screen().GetRootNode().find_node(Atom(name), true);
+    }
     bool Shown(const char* name) const {
         lib3d::node::Node* node = Node(name);
         return node && node->is_visible();
@@ -248,8 +253,8 @@ TEST_F(GameScreenTest, StartsPlayingTheLevelWithItsHud) {
     EXPECT_EQ(game->GetLevelFile(), "data/levels/level01.xml");
     EXPECT_TRUE(Enabled("PauseButton"));
     EXPECT_TRUE(Enabled("ManaButton"));
-    for (const char* name : {"ReturnBTN", "ManaBTN", "ExitButton", "RestartButton", "MainMenuBTN", "dialogYes",
-                             "dialogNo", "FinishButtonBack", "GameoverButtonRestart"})
+    for (const char* name : {"ReturnBTN", "ManaBTN", "ExitButton", "RestartButton", "MainMenuBTN",
+                             "dialogYes", "dialogNo", "FinishButtonBack", "GameoverButtonRestart"})
         EXPECT_FALSE(Enabled(name)) << name;
     EXPECT_FALSE(Shown("Pause"));
     EXPECT_FALSE(Shown("YesNoDialog"));
@@ -267,7 +272,8 @@ TEST_F(GameScreenTest, AFieldClickReachesTheShapeUnderThePointer) {
     Frames(120);
     ASSERT_FALSE(level.Shapes().empty());
     const Vector2f target = level.Shapes().front()->Position();
-    const Vector2f axes{(target.x + level.EffectiveOffsetX()) / 512.0f - 1.0f, 1.0f - target.y / 384.0f};
+    const Vector2f axes{(target.x + level.EffectiveOffsetX()) / 512.0f - 1.0f,
+                        1.0f - target.y / 384.0f};
     game.ClickAt(axes);
     const ClickOutcome& click = level.LastClick();
     EXPECT_NE(click.result, ClickResult::None);
@@ -374,11 +380,11 @@ TEST_F(GameScreenTest, ManaButtonBuysFromTheWallet) {
         int walletAfter;
     };
     const Case cases[] = {
-        {10, 50, 60, 0},              // less than 15 points: all of them
-        {200, 90, 100, 190},          // above 85: what fills the reserve
-        {200, 40, 55, 185},           // else 15
-        {200, 96, 96, 200},           // within 5 of full: nothing
-        {100000, 40, 55, 100000},     // endless mana: the wallet stays
+        {10, 50, 60, 0},          // less than 15 points: all of them
+        {200, 90, 100, 190},      // above 85: what fills the reserve
+        {200, 40, 55, 185},       // else 15
+        {200, 96, 96, 200},       // within 5 of full: nothing
+        {100000, 40, 55, 100000}, // endless mana: the wallet stays
     };
     Start();
     GameScreen& game = *Game();
@@ -452,7 +458,8 @@ TEST_F(GameScreenTest, QuestionAnsweredNoThenYes) {
     ASSERT_NE(Game(), nullptr);
     EXPECT_NE(Game(), game) << "a fresh game screen";
     EXPECT_FALSE(Game()->IsPaused());
-    EXPECT_EQ(tarbell::SoundCueService::Instance().PauseCount(), 0) << "the old screen gave its pause back";
+    EXPECT_EQ(tarbell::SoundCueService::Instance().PauseCount(), 0)
+        << "the old screen gave its pause back";
 
     Press("PauseButton");
     Press("ExitButton");
@@ -488,7 +495,8 @@ TEST_F(GameScreenTest, LostLevelShowsTheGameOverWindowAndRestarts) {
     EXPECT_EQ(TextOf("GameoverTurns"), u"1");
     EXPECT_TRUE(Enabled("GameoverButtonRestart"));
     EXPECT_FALSE(Enabled("FinishButtonContinue"));
-    EXPECT_EQ(player.Catalogue()->GetLevelProfile(1).bestScore, 0) << "a lost Standard level records nothing";
+    EXPECT_EQ(player.Catalogue()->GetLevelProfile(1).bestScore, 0)
+        << "a lost Standard level records nothing";
 
     Press("GameoverButtonRestart");
     Frames(2);
@@ -526,7 +534,8 @@ TEST_F(GameScreenTest, WonLevelShowsTheCompleteWindowAndContinuesToTheNextLevel)
     const LevelManager& catalogue = *player.Catalogue();
     const int best = catalogue.GetLevelProfile(1).bestScore;
     EXPECT_EQ(TextOf("FinishEarned"), kesto::to_wide(std::to_string(level.Score().Get())));
-    EXPECT_EQ(TextOf("FinishTotalScore"), kesto::to_wide(std::to_string(catalogue.ModeTotal(GameMode::Standard))));
+    EXPECT_EQ(TextOf("FinishTotalScore"),
+              kesto::to_wide(std::to_string(catalogue.ModeTotal(GameMode::Standard))));
     EXPECT_EQ(best, level.Score().Get());
     EXPECT_FALSE(catalogue.GetLevelProfile(2).locked) << "winning opened the next level";
 
@@ -570,9 +579,11 @@ TEST_F(GameScreenTest, ADocumentWithoutANodeIsRefusedNamingTheFileAndTheNode) {
     std::ifstream in(fs::path(TARBELL_BUILT_DATA) / "screens" / "game.scene");
     std::string scene((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     std::ifstream screen_in(fs::path(TARBELL_BUILT_DATA) / "screens" / "game.screen");
-    std::string screen((std::istreambuf_iterator<char>(screen_in)), std::istreambuf_iterator<char>());
+    std::string screen((std::istreambuf_iterator<char>(screen_in)),
+                       std::istreambuf_iterator<char>());
     screen.replace(screen.find("data/screens/game.scene"), 23, "data/test/game.scene");
-    for (const char* node : {"Pause", "Options", "YesNoDialog", "DialogText", "score_label", "Placeholder"}) {
+    for (const char* node :
+         {"Pause", "Options", "YesNoDialog", "DialogText", "score_label", "Placeholder"}) {
         SCOPED_TRACE(node);
         std::string broken = scene;
         const std::string name = std::string("Name=\"") + node + "\"";
@@ -584,7 +595,30 @@ TEST_F(GameScreenTest, ADocumentWithoutANodeIsRefusedNamingTheFileAndTheNode) {
             ADD_FAILURE() << "accepted";
         } catch (const kesto::GluckBadResource& e) {
             EXPECT_EQ(e.resource(), "data/test/game.screen");
-            EXPECT_NE(std::string(e.what()).find(std::string("\"") + node + "\""), std::string::npos) << e.what();
+            EXPECT_NE(std::string(e.what()).find(std::string("\"") + node + "\""),
+                      std::string::npos)
+                << e.what();
+        }
+        app_.reset();
+    }
+}
+
+TEST_F(GameScreenTest, AMissingButtonIsNamed) {
+    std::ifstream in(std::filesystem::path(TARBELL_BUILT_DATA) / "screens" / "game.screen");
+    std::string screen((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    for (const char* button : {"PauseButton", "dialogNo", "GameoverButtonStore"}) {
+        SCOPED_TRACE(button);
+        std::string broken = screen;
+        const std::string name = std::string("<Button Name=\"") + button + "\"";
+        broken.replace(broken.find(name), name.size(), "<Button Name=\"Renamed\"");
+        app_dir.write("data/test/game.screen", broken);
+        try {
+            Start();
+            ADD_FAILURE() << "accepted";
+        } catch (const kesto::Gluck& e) {
+            EXPECT_NE(std::string(e.what()).find(std::string("Unable to find key ") + button),
+                      std::string::npos)
+                << e.what();
         }
         app_.reset();
     }

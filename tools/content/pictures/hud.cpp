@@ -160,9 +160,10 @@ void slot(cairo_t* cr, double w, double h) {
 // The monsters bar's curve (reference units from its first point, y down),
 // drawn as a leafy vine.
 void ribbon(cairo_t* cr, double, double) {
-    static const double path[][2] = {{43, 27},  {62, 40},  {79, 48},  {99, 51},  {118, 51}, {140, 49},
-                                     {162, 44}, {183, 37}, {202, 31}, {227, 24}, {246, 22}, {265, 26},
-                                     {283, 36}, {302, 46}, {320, 53}, {339, 53}, {355, 45}, {371, 31}};
+    static const double path[][2] = {{43, 27},  {62, 40},  {79, 48},  {99, 51},  {118, 51},
+                                     {140, 49}, {162, 44}, {183, 37}, {202, 31}, {227, 24},
+                                     {246, 22}, {265, 26}, {283, 36}, {302, 46}, {320, 53},
+                                     {339, 53}, {355, 45}, {371, 31}};
     auto trace = [cr] {
         cairo_move_to(cr, path[0][0] - 20, path[0][1] + 8);
         for (const auto& p : path)
@@ -285,6 +286,8 @@ std::vector<FrameSpec> frames() {
 
 } // namespace
 
-void draw_hud(Output& out) { out.atlas("hud/hud", 1024, 512, frames()); }
+void draw_hud(Output& out) {
+    out.atlas("hud/hud", 1024, 512, frames());
+}
 
 } // namespace tarbell::content
