@@ -541,6 +541,10 @@ void GameScreen::TakeExit(std::string_view exit) {
         SoundCueService::Instance().Resume();
         sound_paused_ = false;
     }
+    // Only a restart plays the chosen level again; whoever starts the next
+    // game from elsewhere chooses anew.
+    if (exit != "Restart")
+        ClearLevelToPlay();
     GetHost().GetScreenManager().Exit(exit);
 }
 

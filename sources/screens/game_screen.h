@@ -73,7 +73,8 @@ public:
     static GameScreen* Current();
     // True while the pause panel has finished sliding in.
     static bool IsPausePanelShown();
-    // The catalogue entry the next game screen plays (until it is replaced).
+    // The catalogue entry the next game screen plays; "Restart" keeps it,
+    // every other exit of the game screen forgets it.
     static void SetLevelToPlay(const LevelProfile& record);
     static void ClearLevelToPlay();
     static const std::optional<LevelProfile>& LevelToPlay();

@@ -508,6 +508,7 @@ TEST_F(GameScreenTest, LostLevelShowsTheGameOverWindowAndRestarts) {
 }
 
 TEST_F(GameScreenTest, GameOverBackAndStore) {
+    GameScreen::SetLevelToPlay(player.Catalogue()->GetLevelProfile(1));
     Start();
     Level& level = *Game()->GetLevel();
     level.Lose();
@@ -522,6 +523,7 @@ TEST_F(GameScreenTest, GameOverBackAndStore) {
     Press("GameoverButtonBack");
     Frames(14);
     EXPECT_EQ(Entry(), "Menu");
+    EXPECT_FALSE(GameScreen::LevelToPlay().has_value()) << "the menu chooses the next level anew";
 }
 
 TEST_F(GameScreenTest, WonLevelShowsTheCompleteWindowAndContinuesToTheNextLevel) {
