@@ -65,6 +65,8 @@ public:
 // The scene's depth of the field: the shapes lie behind the HUD and the
 // windows, in front of the backdrop.
 constexpr float kFieldDepth = 20.0f;
+// The width of the design screen the scene's HUD and windows are laid out on.
+constexpr float kLayoutWidth = 1024.0f;
 
 } // namespace
 
@@ -314,6 +316,12 @@ void GameScreen::BuildLevel() {
         field_ = new Node(Atom("Field"), &root);
     field_->set_position(
         {-design_.x * 0.5f + level_->EffectiveOffsetX(), -design_.y * 0.5f, kFieldDepth});
+    // What is drawn over the field is laid out for the 1024 x 768 design
+    // screen; on a wider screen it moves with the field.
+    if (Node* hud = root.find_node(Atom("Hud"), true)) {
+        const Vector3f at = hud->get_position();
+        hud->set_position({field_->get_position().x + kLayoutWidth * 0.5f, at.y, at.z});
+    }
     level_->Attach(*field_);
     level_running_ = true;
 }
