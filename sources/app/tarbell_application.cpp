@@ -278,7 +278,7 @@ bool TarbellApplication::Render() {
 void TarbellApplication::OnDeactivate() {
     active_ = false;
     if (auto* game = tarbell::screens::GameScreen::Current())
-        game->SetPaused(true);
+        game->SetPaused(true, true);
     ++pause_count_;
     if (sound_)
         SoundCueService::Instance().Pause();

@@ -386,10 +386,11 @@ void GameScreen::ClickAt(Vector2f axes) {
 
 // ---- pause -------------------------------------------------------------------------------------
 
-void GameScreen::SetPaused(bool paused) {
+void GameScreen::SetPaused(bool paused, bool quiet) {
     if (paused == paused_ || !level_)
         return;
-    PlayClick();
+    if (!quiet)
+        PlayClick();
     paused_ = paused;
     EnableButton("PauseButton", !paused && !finished_);
     EnableButton("ManaButton", !paused && !finished_ && level_->HasMana());

@@ -90,7 +90,9 @@ public:
     // screen has no button of that name.
     void BindButton(std::string_view name, std::function<void()> handler);
 
-    void SetPaused(bool paused);
+    // Pauses or resumes with the button click; quiet leaves the click out
+    // (the window losing the focus pauses without a sound).
+    void SetPaused(bool paused, bool quiet = false);
     bool IsPaused() const { return paused_; }
     // The question is up.
     bool IsConfirming() const { return confirming_; }
