@@ -307,7 +307,8 @@ void TarbellApplication::SetSystemCursor(bool use) {
 }
 
 bool TarbellApplication::QueryGameScreenFlag() const {
-    return !tarbell::screens::GameScreen::Current() || tarbell::screens::GameScreen::IsPausePanelShown();
+    using tarbell::screens::GameScreen;
+    return !GameScreen::Current() || GameScreen::IsPausePanelShown();
 }
 
 std::string TarbellApplication::LookupText(std::string_view key) const {
