@@ -500,7 +500,8 @@ bool TarbellApplication::Render() {
 
 void TarbellApplication::OnDeactivate() {
     active_ = false;
-    // The game screen pauses here once it exists.
+    if (auto* game = tarbell::screens::GameScreen::Current())
+        game->SetPaused(true, true);
     ++pause_count_;
     if (sound_)
         SoundCueService::Instance().Pause();
@@ -531,7 +532,8 @@ void TarbellApplication::SetSystemCursor(bool use) {
 }
 
 bool TarbellApplication::QueryGameScreenFlag() const {
-    return true;
+    using tarbell::screens::GameScreen;
+    return !GameScreen::Current() || GameScreen::IsPausePanelShown();
 }
 
 std::string TarbellApplication::LookupText(std::string_view key) const {

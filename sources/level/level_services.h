@@ -149,6 +149,10 @@ public:
     // The level has ended, its end sequence has finished and the result is
     // in the catalogue: save the profile and show the end window.
     virtual void OnLevelEndReport(Level& level, int score, bool won) = 0;
+    // A monster was born at a field position.
+    virtual void OnMonsterBorn(kesto::Vector2f position) {}
+    // A lightning bolt struck at a field position.
+    virtual void OnLightningStrike(kesto::Vector2f position) {}
 };
 
 // How pictures and animation files are found. Headless runs (tests, the

@@ -168,6 +168,8 @@ void LightningWave::MoveBolt(Bolt& bolt) {
 void LightningWave::Strike(Bolt& bolt) {
     bolt.struck = true;
     ++struck_;
+    if (LevelHost* host = level_.Services().host)
+        host->OnLightningStrike(bolt.toPosition);
     if (!bolt.spriteHandedOver) {
         delete bolt.sprite.get();
         bolt.sprite.reset();

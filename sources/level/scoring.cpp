@@ -119,6 +119,8 @@ Monster* Level::BearMonster(Shape& origin, const std::vector<Shape*>& group) {
     if (sceneRoot_)
         made->set_root_node(*sceneRoot_);
     auto& monster = static_cast<Monster&>(AddShape(std::move(made)));
+    if (services_.host)
+        services_.host->OnMonsterBorn(origin.Position());
     // The members fly into the newborn as they die.
     for (Shape* member : group)
         member->SetEvolveTarget(monster.Sprite());

@@ -1,6 +1,25 @@
 #include "game_screen.h"
 
 #include "effects/particle_effects.h"
+#include "game/animation/animation_player.h"
+#include "game/animation/group_animation.h"
+#include "game/controls/control.h"
+#include "game/flow/flow.h"
+#include "game/root.h"
+#include "game/screen_manager.h"
+#include "game/services.h"
+#include "game/text_service.h"
+#include "gameplay/gameplay_random.h"
+#include "gameplay/level_loader.h"
+#include "hud/game_hud.h"
+#include "hud/player_progress.h"
+#include "kesto/gluck.h"
+#include "kesto/input/input.h"
+#include "kesto/lib3d/node/node.h"
+#include "kesto/lib3d/scene/camera.h"
+#include "kesto/lib3d/scene/text.h"
+#include "kesto/logs/log.h"
+#include "kesto/noise/manager.h"
 #include "level/background_scenery.h"
 #include "level/field_pointer.h"
 #include "level/level.h"
@@ -17,134 +36,357 @@
 #include "kesto/input/input.h"
 #include "kesto/lib3d/node/node.h"
 #include "kesto/lib3d/scene/camera.h"
+#include "sound/sound_cues.h"
 
 #include <algorithm>
 
 namespace tarbell::screens {
 
+using kesto::Atom;
 using kesto::Vector2f;
+using kesto::Vector3f;
+using kesto::lib3d::node::Node;
 
-// The HUD until the real one is drawn: it counts the monsters the bar
-// takes and bursts removed groups where their points would show.
-class GameScreen::Hud : public LevelHud {
-public:
-    Hud(GameScreen& screen) : screen_(screen) {}
+namespace {
 
-    void SetScore(int) override {}
-    void SetMana(float) override {}
-    void SetManaDanger(bool) override {}
-    void ShowAddedScore(Vector2f centroid, int) override {
-        if (!screen_.field_ || !screen_.effects_)
-            return;
-        screen_.effects_->Spawn("group_burst", *screen_.field_, {centroid.x, centroid.y, 5.0f});
-        ++screen_.bursts_;
+GameScreen* current_screen = nullptr;
+bool pause_panel_shown = false;
+std::optional<LevelProfile> level_to_play;
+
+const char* const kPanelButtons[] = {"ReturnBTN", "ManaBTN", "ExitButton", "RestartButton",
+                                     "MainMenuBTN"};
+const char* const kDialogButtons[] = {"dialogYes", "dialogNo"};
+const char* const kMainTheme = "data/music/main_theme";
+
+// The game runs silent when the program has no sound back end.
+bool SoundAvailable() {
+    try {
+        kesto::noise::Manager::get_hardware();
+        return true;
+    } catch (const kesto::Gluck&) {
+        return false;
     }
-    void ShowCombo(Vector2f, int) override {}
-    void ShowBonus(Vector2f, int) override {}
-    void ShowLabel(Vector2f, std::string_view) override {}
-    void FlyBottle(Vector2f) override {}
-    std::unique_ptr<BaseAnimation> EndLabelStep(bool) override { return nullptr; }
-    void AnimateWallet(int, int) override {}
-    void ClearLog() override {}
-    // The sprite stays where the level put it until the bar draws it.
-    void CollectMonster(int, kesto::lib3d::node::Node*) override { ++collected_; }
-    int CollectedMonsters() const override { return collected_; }
+}
 
-private:
-    GameScreen& screen_;
-    int collected_ = 0;
+class QuietSounds : public LevelSounds {
+public:
+    void PlayCue(std::string_view) override {}
+    void PlayMusic(std::string_view) override {}
 };
 
-// The host: no tutorial and no wallet yet, the plain background, the design
-// screen as the picture size.
+// The scene's depth of the field: the shapes lie behind the HUD and the
+// windows, in front of the backdrop.
+constexpr float kFieldDepth = 20.0f;
+// The width of the design screen the scene's HUD and windows are laid out on.
+constexpr float kLayoutWidth = 1024.0f;
+
+} // namespace
+
+// The host: the HUD over the screen's scene, the player's wallet, the plain
+// background, the design screen as the picture size.
 class GameScreen::Host : public LevelHost {
 public:
-    Host(GameScreen& screen, const FieldMetrics& metrics) : screen_(screen), metrics_(metrics) {}
+    explicit Host(GameScreen& screen) : screen_(screen) {}
 
-    std::unique_ptr<LevelHud> CreateHud(kesto::lib3d::node::Node&, const LevelParameters&) override {
-        return std::make_unique<Hud>(screen_);
+    std::unique_ptr<LevelHud> CreateHud(Node&, const LevelParameters& parameters) override {
+        HudSetup setup;
+        setup.screenRoot = &screen_.GetRootNode();
+        setup.field = screen_.field_;
+        setup.animations = screen_.animations_.get();
+        setup.player = &screen_.Player();
+        setup.effects = screen_.effects_.get();
+        setup.scale = screen_.metrics_.scale;
+        game::TextService* texts = screen_.GetHost().GetService<game::TextService>();
+        setup.text = [texts](std::string_view key) -> std::u16string {
+            if (!texts)
+                return kesto::to_wide(key);
+            return texts->Lookup(Atom(key));
+        };
+        auto hud = std::make_unique<GameHud>(setup, parameters);
+        screen_.hud_ = hud.get();
+        return hud;
     }
     std::unique_ptr<LevelTutorial> CreateTutorial(const std::string&) override { return nullptr; }
-    std::unique_ptr<LevelScenery> CreateScenery(const LevelDecorations& decorations, Water&) override {
-        return std::make_unique<BackgroundScenery>(metrics_, decorations.backgroundType);
+    std::unique_ptr<LevelScenery> CreateScenery(const LevelDecorations& decorations,
+                                                Water&) override {
+        return std::make_unique<BackgroundScenery>(screen_.metrics_, decorations.backgroundType);
     }
-    bool HasEndlessMana() const override { return false; }
-    int ManaPoints() const override { return 0; }
-    void TakeManaPoints(int) override {}
-    void ShowProfileHint(std::string_view) override {}
+    bool HasEndlessMana() const override { return screen_.Player().HasEndlessMana(); }
+    int ManaPoints() const override { return screen_.Player().ManaPoints(); }
+    void TakeManaPoints(int amount) override { screen_.Player().TakeManaPoints(amount); }
+    void ShowProfileHint(std::string_view hint) override {
+        if (screen_.Player().TakeHint(hint))
+            kesto::logs::log_if_exists("Game screen: hint \"" + std::string(hint) + "\"");
+    }
     Vector2f RenderSize() const override { return screen_.design_; }
-    void OnLevelEndReport(Level&, int, bool) override { reported = true; }
-
-    bool reported = false;
+    void OnLevelEndReport(Level&, int score, bool won) override {
+        screen_.OnLevelFinished(score, won);
+    }
+    void OnMonsterBorn(Vector2f position) override {
+        if (screen_.effects_ && screen_.field_)
+            screen_.effects_->Spawn("monster_born", *screen_.field_,
+                                    {position.x, position.y, 4.0f});
+    }
+    void OnLightningStrike(Vector2f position) override {
+        if (screen_.effects_ && screen_.field_)
+            screen_.effects_->Spawn("lightning_sparks", *screen_.field_,
+                                    {position.x, position.y, 4.0f});
+    }
 
 private:
     GameScreen& screen_;
-    FieldMetrics metrics_;
+};
+
+class GameScreen::EndActions : public LevelEndActions {
+public:
+    explicit EndActions(GameScreen& screen) : screen_(screen) {}
+    void PlayClick() override { screen_.PlayClick(); }
+    void TakeExit(std::string_view exit) override { screen_.TakeExit(exit); }
+    void PushExit(std::string_view exit) override {
+        if (screen_.level_)
+            screen_.level_running_ = false;
+        screen_.GetHost().GetScreenManager().ExitPush(exit);
+    }
+    void SetLevelToPlay(const LevelProfile& record) override { GameScreen::SetLevelToPlay(record); }
+
+private:
+    GameScreen& screen_;
 };
 
 GameScreen::GameScreen() = default;
 
 GameScreen::~GameScreen() {
+    if (current_screen == this) {
+        current_screen = nullptr;
+        pause_panel_shown = false;
+    }
+    if (listening_)
+        if (kesto::input::Manager* manager = kesto::input::Manager::find())
+            manager->RemoveListener(this);
+    // The pause count was given back when the screen took its exit; at the
+    // program's end the cue service has already gone and is not made again.
+    end_window_.reset();
+    running_.reset();
     // The level's nodes live under the screen's root; the level goes first.
     level_.reset();
 }
 
+GameScreen* GameScreen::Current() {
+    return current_screen;
+}
+bool GameScreen::IsPausePanelShown() {
+    return pause_panel_shown;
+}
+void GameScreen::SetLevelToPlay(const LevelProfile& record) {
+    level_to_play = record;
+}
+void GameScreen::ClearLevelToPlay() {
+    level_to_play.reset();
+}
+const std::optional<LevelProfile>& GameScreen::LevelToPlay() {
+    return level_to_play;
+}
+
+PlayerProgress& GameScreen::Player() const {
+    return player_ ? *player_ : PlayerProgress::Current();
+}
+
+void GameScreen::BindButton(std::string_view name, std::function<void()> handler) {
+    game::controls::Control* control = GetScreen().FindControl(Atom(name));
+    auto* button = control ? control->As<game::controls::Button>() : nullptr;
+    if (!button)
+        throw kesto::Gluck("GameScreen::BindButton", "Unable to find key " + std::string(name));
+    button->OnClickListeners().Add(
+        [handler = std::move(handler)](game::controls::Point) { handler(); });
+}
+
+void GameScreen::CheckDocument() {
+    std::string path;
+    if (game::flow::EntryDefinition* entry = GetHost().GetScreenManager().GetCurrentEntry())
+        if (auto* reference =
+                dynamic_cast<game::StaticResourceScreenReference*>(entry->GetScreenReference()))
+            path = reference->GetPath().str();
+    Node& root = GetRootNode();
+    auto refuse = [&path](const std::string& what) {
+        throw kesto::GluckBadResource("GameScreen::OnInitialized", what, path);
+    };
+    std::vector<std::string> names{"Pause", "Options", "YesNoDialog"};
+    names.insert(names.end(), GameHud::RequiredNodes().begin(), GameHud::RequiredNodes().end());
+    for (const std::string& name : names)
+        if (!root.find_node(Atom(name), true))
+            refuse("The game screen has no node \"" + name + "\"");
+    for (const std::string& name : GameHud::RequiredTexts())
+        if (!dynamic_cast<kesto::lib3d::node::Text*>(root.find_node(Atom(name), true)))
+            refuse("The node \"" + name + "\" of the game screen is not a Text");
+    Node* dialog = root.find_node(Atom("YesNoDialog"), true);
+    if (!dynamic_cast<kesto::lib3d::node::Text*>(dialog->find_node(Atom("DialogText"), true)))
+        refuse("The game screen has no Text node \"DialogText\" under \"YesNoDialog\"");
+    pause_ = root.find_node(Atom("Pause"), true);
+    options_ = root.find_node(Atom("Options"), true);
+    dialog_ = dialog;
+}
+
 void GameScreen::OnInitialized() {
-    PlainScreenBackend::OnInitialized();
+    current_screen = this;
+    pause_panel_shown = false;
+    sound_ = SoundAvailable();
+    if (sound_)
+        sounds_ = std::make_unique<LevelSoundCues>();
+    else
+        sounds_ = std::make_unique<QuietSounds>();
+    sounds_->PlayMusic(kMainTheme);
+    CheckDocument();
+
+    BindButton("dialogYes", [this] { OnYes(); });
+    BindButton("dialogNo", [this] { OnNo(); });
+    BindButton("PauseButton", [this] { SetPaused(true); });
+    BindButton("ReturnBTN", [this] { SetPaused(false); });
+    BindButton("ManaButton", [this] { OnManaButton(); });
+    BindButton("ManaBTN", [this] { OnStore(); });
+    BindButton("ExitButton", [this] { Confirm("level_quit", "Menu"); });
+    BindButton("RestartButton", [this] { Confirm("level_restart", "Restart"); });
+    BindButton("MainMenuBTN", [this] { Confirm("level_quit", "MainMenu"); });
+
+    end_actions_ = std::make_unique<EndActions>(*this);
+    end_window_ = std::make_unique<LevelEndWindow>(GetScreen(), Player(), *end_actions_);
+
+    EnablePanelButtons(false);
+    EnableDialogButtons(false);
+    metrics_ = FieldMetrics::Read();
+    pause_->set_visible(false);
+    options_->set_visible(false);
+    const Vector3f at = options_->get_position();
+    options_->set_position({kOptionsHiddenX * metrics_.scale, at.y, at.z});
+    dialog_->set_visible(false);
+
+    BuildLevel();
+    end_window_->SetLevel(level_.get());
+    if (!level_->HasMana())
+        EnableButton("ManaButton", false);
+
+    if (kesto::input::Manager* manager = kesto::input::Manager::find()) {
+        manager->AddListener(this);
+        listening_ = true;
+    }
+}
+
+void GameScreen::BuildLevel() {
     game::Screen& screen = GetScreen();
-    level_file_ = screen.GetProperties().Get("Level", kDefaultLevel);
     if (auto* parallel = dynamic_cast<kesto::lib3d::node::CameraParallel*>(screen.GetCamera()))
         design_ = {float(parallel->get_width()), float(parallel->get_height())};
 
-    const FieldMetrics metrics = FieldMetrics::Read();
-    LevelLoader loader = OpenScreenLevel(level_file_, metrics);
-    host_ = std::make_unique<Host>(*this, metrics);
-    sounds_ = std::make_unique<LevelSoundCues>();
+    LevelSetup setup;
+    setup.metrics = metrics_;
+    LevelManager* catalogue = Player().Catalogue();
+    const LevelProfile* record = nullptr;
+    if (level_to_play && PlayedLevelFile().empty()) {
+        level_file_ = "data/levels/" + level_to_play->fileName + ".xml";
+        if (catalogue && catalogue->Exists(level_to_play->number, level_to_play->mode))
+            record = &catalogue->GetLevelProfile(level_to_play->number, level_to_play->mode);
+        setup.entry.fileName = level_to_play->fileName;
+        setup.entry.number = level_to_play->number;
+        setup.entry.mode = level_to_play->mode;
+        setup.entry.type = level_to_play->type;
+    } else {
+        // A tester's file from the command line wins over the screen's level.
+        level_file_ = PlayedLevelFile().empty() ? screen.GetProperties().Get("Level", kDefaultLevel)
+                                                : PlayedLevelFile();
+        // "data/levels/level01.xml" is the level "level01".
+        std::string stem = level_file_.substr(level_file_.find_last_of('/') + 1);
+        if (stem.ends_with(".xml"))
+            stem.resize(stem.size() - 4);
+        setup.entry.fileName = stem;
+        if (catalogue)
+            for (const LevelProfile& level : catalogue->Levels())
+                if (level.fileName == stem && level.mode == GameMode::Standard) {
+                    record = &level;
+                    break;
+                }
+        if (record) {
+            setup.entry.number = record->number;
+            setup.entry.mode = record->mode;
+            setup.entry.type = record->type;
+        }
+    }
+
+    LevelLoader loader = OpenScreenLevel(level_file_, metrics_);
+    host_ = std::make_unique<Host>(*this);
     random_ = std::make_unique<GameplayRandom>();
     animations_ = std::make_unique<AnimationPlayer>();
     effects_ = std::make_unique<ParticleEffects>();
-
-    LevelSetup setup;
-    setup.metrics = metrics;
     setup.services.host = host_.get();
     setup.services.sounds = sounds_.get();
     // Play draws from the process-wide generator, seeded once at start.
     setup.services.random = &GameplayRandom::Shared();
     setup.services.animations = animations_.get();
+    setup.services.catalogue = record ? catalogue : nullptr;
     setup.services.pictures = PictureMode::Required;
-    // "data/levels/level01.xml" is the level "level01".
-    std::string stem = level_file_.substr(level_file_.find_last_of('/') + 1);
-    if (stem.ends_with(".xml"))
-        stem.resize(stem.size() - 4);
-    setup.entry.fileName = stem;
     level_ = CreateLevel(loader, setup);
 
     // Field units are design pixels from the screen's lower left corner,
     // shifted by the field's offset; the camera looks at the screen's centre.
-    kesto::lib3d::node::Node& root = GetRootNode();
-    field_ = root.find_node(kesto::Atom("Field"), true);
+    Node& root = GetRootNode();
+    field_ = root.find_node(Atom("Field"), true);
     if (!field_)
-        field_ = new kesto::lib3d::node::Node(kesto::Atom("Field"), &root);
-    field_->set_position({-design_.x * 0.5f + level_->EffectiveOffsetX(), -design_.y * 0.5f, 0.0f});
+        field_ = new Node(Atom("Field"), &root);
+    field_->set_position(
+        {-design_.x * 0.5f + level_->EffectiveOffsetX(), -design_.y * 0.5f, kFieldDepth});
+    // What is drawn over the field is laid out for the 1024 x 768 design
+    // screen; on a wider screen it moves with the field.
+    if (Node* hud = root.find_node(Atom("Hud"), true)) {
+        const Vector3f at = hud->get_position();
+        hud->set_position({field_->get_position().x + kLayoutWidth * 0.5f, at.y, at.z});
+    }
     level_->Attach(*field_);
+    level_running_ = true;
 }
 
 void GameScreen::Update(double dt) {
-    if (!level_)
-        return;
-    level_->Update(float(std::min(dt, 0.1)));
-    if (host_->reported && !leaving_) {
-        since_end_ += dt;
-        if (since_end_ >= kLeaveSeconds) {
-            leaving_ = true;
-            GoBack();
+    const float step = float(std::min(dt, 0.1));
+    if (running_) {
+        running_->Advance(step);
+        if (running_->IsFinished()) {
+            std::unique_ptr<BaseAnimation> done = std::move(running_);
+            done->OnFinish();
         }
     }
+    if (end_window_)
+        end_window_->Update(step);
+    if (level_ && !paused_ && level_running_)
+        level_->Update(step);
+}
+
+void GameScreen::OnUncovered() {
+    covered_ = false;
+    if (!level_)
+        return;
+    if (hud_ && level_->HasMana()) {
+        PlayerProgress& player = Player();
+        if (player.HasEndlessMana() && level_->Mana().Get() < 100.0f) {
+            // Endless mana fills the reserve.
+            level_->Mana().Set(100.0f);
+            level_->Mana().Notify();
+        }
+        hud_->ShowWallet(player.ManaPoints());
+        hud_->RefreshMana(level_->Mana().Get());
+    }
+    if (!finished_ && !paused_)
+        level_running_ = true;
 }
 
 void GameScreen::OnEvent(kesto::input::InputEvent& event) {
-    PlainScreenBackend::OnEvent(event);
-    if (event.handled || !level_ || !IsFieldClick(event))
+    if (event.handled || covered_ || left_ || !level_)
+        return;
+    if (event.device == "Keyboard" && event.kind == kesto::input::kPressed &&
+        event.control == "Esc") {
+        event.handled = true;
+        if (confirming_)
+            OnNo();
+        else if (!finished_)
+            SetPaused(!paused_);
+        return;
+    }
+    if (paused_ || confirming_ || finished_ || !IsFieldClick(event))
         return;
     kesto::input::Device* mouse = kesto::input::find_device("Mouse");
     if (!mouse)
@@ -153,8 +395,181 @@ void GameScreen::OnEvent(kesto::input::InputEvent& event) {
 }
 
 void GameScreen::ClickAt(Vector2f axes) {
-    if (level_ && !leaving_)
+    if (level_ && !left_ && !paused_ && !finished_)
         level_->Click(PointerToField(level_->Metrics(), axes, design_));
+}
+
+// ---- pause -------------------------------------------------------------------------------------
+
+void GameScreen::SetPaused(bool paused, bool quiet) {
+    if (paused == paused_ || !level_)
+        return;
+    if (!quiet)
+        PlayClick();
+    paused_ = paused;
+    EnableButton("PauseButton", !paused && !finished_);
+    EnableButton("ManaButton", !paused && !finished_ && level_->HasMana());
+    EnablePanelButtons(paused);
+    if (paused)
+        level_running_ = false;
+
+    const Vector3f at = options_->get_position();
+    auto sequence = std::make_unique<SequenceAnimation>();
+    if (paused) {
+        pause_panel_shown = false;
+        sequence->Append(std::make_unique<FadeAnimation>(pause_, kPauseFadeSeconds, false, true));
+        // The panel fades as one node, so its buttons keep their own looks.
+        sequence->Append(
+            std::make_unique<FadeAnimation>(options_, kOptionsFadeSeconds, false, true));
+        auto slide = std::make_unique<MoveAnimation>(options_, kOptionsSlideSeconds,
+                                                     Vector3f{0, at.y, at.z});
+        slide->SetCurve(std::make_unique<SineOut>());
+        sequence->Append(std::move(slide));
+        sequence->SetFinishedCallback([](BaseAnimation&) { pause_panel_shown = true; });
+    } else {
+        pause_panel_shown = false;
+        auto slide = std::make_unique<MoveAnimation>(
+            options_, kOptionsSlideSeconds, Vector3f{kOptionsHiddenX * metrics_.scale, at.y, at.z});
+        slide->SetCurve(std::make_unique<SineIn>());
+        sequence->Append(std::move(slide));
+        sequence->Append(
+            std::make_unique<FadeAnimation>(options_, kOptionsFadeSeconds, true, true));
+        sequence->Append(std::make_unique<FadeAnimation>(pause_, kPauseFadeSeconds, true, true));
+        sequence->SetFinishedCallback([this](BaseAnimation&) {
+            if (!finished_)
+                level_running_ = true;
+        });
+    }
+    running_.reset();
+    sequence->OnStart();
+    running_ = std::move(sequence);
+
+    if (!sound_)
+        return;
+    SoundCueService& cues = SoundCueService::Instance();
+    if (paused && !sound_paused_) {
+        cues.Pause();
+        sound_paused_ = true;
+    } else if (!paused && sound_paused_) {
+        cues.Resume();
+        sound_paused_ = false;
+    }
+}
+
+// ---- the question ------------------------------------------------------------------------------
+
+void GameScreen::Confirm(const char* textKey, const char* exit) {
+    PlayClick();
+    pending_exit_ = exit;
+    confirming_ = true;
+    EnablePanelButtons(false);
+    if (auto* text =
+            dynamic_cast<kesto::lib3d::node::Text*>(dialog_->find_node(Atom("DialogText"), true))) {
+        kesto::WideString question = kesto::to_wide(textKey);
+        if (game::TextService* texts = GetHost().GetService<game::TextService>())
+            question = texts->Lookup(Atom(textKey));
+        text->set_attribute(Atom("Text"), question);
+    }
+    dialog_->set_visible(true);
+    EnableDialogButtons(true);
+}
+
+void GameScreen::OnYes() {
+    PlayClick();
+    EnableDialogButtons(false);
+    TakeExit(pending_exit_);
+}
+
+void GameScreen::OnNo() {
+    PlayClick();
+    confirming_ = false;
+    dialog_->set_visible(false);
+    EnablePanelButtons(true);
+    EnableDialogButtons(false);
+}
+
+// ---- mana and the store ------------------------------------------------------------------------
+
+void GameScreen::OnStore() {
+    PlayClick();
+    level_running_ = false;
+    GetHost().GetScreenManager().ExitPush("Store");
+}
+
+void GameScreen::OnManaButton() {
+    if (!level_ || level_->IsEnded())
+        return;
+    const int wallet = Player().ManaPoints();
+    if (wallet <= 0) {
+        OnStore();
+        return;
+    }
+    if (!level_->HasMana())
+        return;
+    PlayClick();
+    if (hud_)
+        hud_->HighlightBottle();
+    const float mana = level_->Mana().Get();
+    if (mana >= 100.0f - kManaButtonMargin)
+        return;
+    const int amount = ManaButtonAmount(wallet, mana);
+    if (amount > 0)
+        level_->UseManaPoints(amount);
+}
+
+// ---- the end -----------------------------------------------------------------------------------
+
+void GameScreen::OnLevelFinished(int score, bool won) {
+    if (finished_)
+        return;
+    finished_ = true;
+    if (current_screen == this)
+        current_screen = nullptr;
+    Player().SaveProgress();
+    EnableButton("PauseButton", false);
+    EnableButton("ManaButton", false);
+    if (sounds_)
+        sounds_->PlayMusic(kMainTheme);
+    if (won)
+        end_window_->ShowComplete(score);
+    else
+        end_window_->ShowGameOver(score);
+}
+
+// ---- helpers -----------------------------------------------------------------------------------
+
+void GameScreen::EnableButton(const char* name, bool enabled) {
+    if (game::controls::Control* control = GetScreen().FindControl(Atom(name)))
+        control->SetEnabled(enabled);
+}
+
+void GameScreen::EnablePanelButtons(bool enabled) {
+    for (const char* name : kPanelButtons)
+        EnableButton(name, enabled);
+}
+
+void GameScreen::EnableDialogButtons(bool enabled) {
+    for (const char* name : kDialogButtons)
+        EnableButton(name, enabled);
+}
+
+void GameScreen::PlayClick() {
+    GetHost().GetApplicationService().NotifyButtonHandled();
+}
+
+void GameScreen::TakeExit(std::string_view exit) {
+    if (left_)
+        return;
+    left_ = true;
+    if (sound_paused_) {
+        SoundCueService::Instance().Resume();
+        sound_paused_ = false;
+    }
+    // Only a restart plays the chosen level again; whoever starts the next
+    // game from elsewhere chooses anew.
+    if (exit != "Restart")
+        ClearLevelToPlay();
+    GetHost().GetScreenManager().Exit(exit);
 }
 
 } // namespace tarbell::screens

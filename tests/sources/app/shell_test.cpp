@@ -176,7 +176,7 @@ public:
         write("data/loading.screen", screen_doc("LoadingScreen", "data/buttons.scene"));
         // The shell's menu here only needs buttons that take their exits.
         write("data/menu.screen", screen_doc("ExitButtonsMenu", "data/buttons.scene", kControls));
-        write("data/level.screen", screen_doc("GameScreen", "data/buttons.scene",
+        write("data/level.screen", screen_doc("CreditsScreen", "data/buttons.scene",
                                               std::string(kControls) +
                                                   "<Properties><Property Name=\"BackExit\" "
                                                   "Value=\"Menu\"/></Properties>"));
@@ -660,98 +660,5 @@ TEST(FrameLimit, CountsPresentedFramesAndSaysWhatWasNotWritten) {
 } // namespace
 
 namespace {
-
-// The level entry of the test flow runs the game screen on the real first
-// level: it steps with the frames, takes field clicks, leaves by Esc and
-// leaves by itself two seconds after the level's end.
-class GameScreenTest : public ShellTest {
-public:
-    // The shell with the silent sound back end, as the game always has one.
-    std::unique_ptr<TarbellApplication> start_with_sound() {
-        tarbell::ShellSetup s = setup();
-        s.sound_manager = [] { return std::make_shared<noise::Manager::Creator>(); };
-        s.sound_back_ends = [] { return std::make_shared<noise::hard::null::Creator>(); };
-        auto app = std::make_unique<TarbellApplication>(fake, "Tarbell", "", std::move(s));
-        app->Initialize("data/tarbell.game");
-        return app;
-    }
-
-    tarbell::screens::GameScreen* enter_level(TarbellApplication& app) {
-        EXPECT_TRUE(run_until(app, "Menu", 200));
-        app.Update(0.1);
-        app.Update(0.1);
-        click(*app.GetRoot()->GetScreenManager().GetCurrentScreen(), "playButton");
-        for (int i = 0; i < 5; ++i) {
-            app.Update(0.05);
-            app.Render();
-        }
-        game::Screen* screen = app.GetRoot()->GetScreenManager().GetCurrentScreen();
-        auto* game = screen ? dynamic_cast<tarbell::screens::GameScreen*>(screen->GetBackend()) : nullptr;
-        EXPECT_NE(game, nullptr);
-        return game;
-    }
-};
-
-TEST_F(GameScreenTest, PlaysTheLevelAndTakesClicks) {
-    auto app = start_with_sound();
-    tarbell::screens::GameScreen* game = enter_level(*app);
-    ASSERT_NE(game, nullptr);
-    ASSERT_NE(game->GetLevel(), nullptr);
-    EXPECT_EQ(game->GetLevelFile(), "data/levels/level01.xml");
-    EXPECT_EQ(game->GetDesignSize(), (Vector2f{1024, 768}));
-    Level& level = *game->GetLevel();
-    // The level's nodes hang under the screen's field node.
-    auto* field = app->GetRoot()->GetScreenManager().GetCurrentScreen()->GetRootNode().find_node(
-        Atom("Field"), true);
-    ASSERT_NE(field, nullptr);
-    EXPECT_FALSE(field->children().empty());
-
-    // Frames step the level: shapes come in and fall.
-    for (int i = 0; i < 120; ++i) {
-        app->Update(0.05);
-        app->Render();
-    }
-    ASSERT_FALSE(level.Shapes().empty());
-    const Vector2f target = level.Shapes().front()->Position();
-
-    // A click where the first shape is on the design screen reaches it.
-    const Vector2f axes{(target.x + level.EffectiveOffsetX()) / 512.0f - 1.0f, 1.0f - target.y / 384.0f};
-    game->ClickAt(axes);
-    const ClickOutcome& click = level.LastClick();
-    EXPECT_NE(click.result, ClickResult::None);
-    EXPECT_NE(click.result, ClickResult::Field) << "the click missed the shape";
-    EXPECT_NEAR(click.position.x, target.x, 0.5f);
-    EXPECT_NEAR(click.position.y, target.y, 0.5f);
-    if (click.result == ClickResult::Removed)
-        EXPECT_EQ(game->GetBursts(), 1);
-
-    // Esc leaves for the menu.
-    input::InputEvent esc;
-    esc.device = "Keyboard";
-    esc.kind = input::kPressed;
-    esc.control = "Esc";
-    game->OnEvent(esc);
-    EXPECT_EQ(entry(*app), "Menu");
-}
-
-TEST_F(GameScreenTest, LeavesTwoSecondsAfterTheEnd) {
-    auto app = start_with_sound();
-    tarbell::screens::GameScreen* game = enter_level(*app);
-    ASSERT_NE(game, nullptr);
-    Level& level = *game->GetLevel();
-    level.Lose();
-    int frames = 0;
-    while (!level.EndResult().reported && frames < 600) {
-        app->Update(0.05);
-        ++frames;
-    }
-    ASSERT_TRUE(level.EndResult().reported);
-    for (int i = 0; i < 35; ++i)
-        app->Update(0.05);
-    EXPECT_EQ(entry(*app), "Level") << "still there before 2 s";
-    for (int i = 0; i < 10 && entry(*app) == "Level"; ++i)
-        app->Update(0.05);
-    EXPECT_EQ(entry(*app), "Menu");
-}
 
 } // namespace

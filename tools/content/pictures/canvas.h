@@ -111,5 +111,6 @@ void draw_controls(Output& out);
 void draw_tutorial(Output& out);
 void draw_menus(Output& out);
 void draw_achievements(Output& out);
+void draw_hud(Output& out);
 
 } // namespace tarbell::content

@@ -44,6 +44,7 @@ int main(int argc, char** argv) {
         tarbell::content::draw_tutorial(out);
         tarbell::content::draw_menus(out);
         tarbell::content::draw_achievements(out);
+        tarbell::content::draw_hud(out);
         if (!list.empty()) {
             std::ofstream file(list, std::ios::trunc);
             for (const std::string& name : out.files())
