@@ -18,6 +18,7 @@
 
 #include "meta/level_manager.h"
 
+#include "kesto/gluck.h"
 #include "kesto/resource/resource.h"
 
 #include <cstdio>
@@ -188,6 +189,14 @@ int run(std::span<char*> args) {
     } else {
         resources = files;
         names = files;
+        // A file the catalogue lists by name plays as its entry (its Type
+        // steers fish); a level not listed yet, or no catalogue, plays
+        // without one.
+        try {
+            plan.catalogue = LevelManager::Load();
+        } catch (const kesto::Gluck&) {
+            plan.catalogue.reset();
+        }
     }
 
     bool written = true;
@@ -235,7 +244,8 @@ const Registration registration({
     .summary = "play each level file FILE (a path on disk), or every Standard level of the catalogue, "
                "headless to its end (at most S seconds, default 300) with simple players (monster "
                "groups first every 1.5 s, the largest group, the smallest group every second; by "
-               "default only until one of them wins most seeds, --all plays every one) and seeds "
+               "default each only until its verdict is known and the first that wins most seeds ends "
+               "the check, --all plays every game) and seeds "
                "1-N (default 3); prints a table of level, player, seeds won and median time to win "
                "(--json: a JSON line per game and a verdict per level), and exits with 1 when no "
                "player wins most seeds or a level is won within its first 10 seconds. --catalogue "

@@ -55,9 +55,9 @@ std::vector<BalanceGame> PlayBalanceGames(const LevelDescription& description,
     for (const BalancePlayer& player : plan.players) {
         int wins = 0, played = 0;
         for (std::uint32_t seed : plan.seeds) {
-            // In the quick form a player that can no longer win most seeds
-            // has nothing left to show.
-            if (plan.stopAtFirstWinner && 2 * (wins + seeds - played) <= seeds)
+            // In the quick form a player stops as soon as the seeds left
+            // cannot change whether it wins most of them.
+            if (plan.stopAtFirstWinner && (2 * (wins + seeds - played) <= seeds || 2 * wins > seeds))
                 break;
             games.push_back(PlayOne(description, resourceName, metrics, plan, player, seed));
             ++played;

@@ -30,9 +30,11 @@ struct BalancePlan {
     std::vector<std::uint32_t> seeds{1, 2, 3};
     double seconds = 300; // a game not over by then counts as not won
     double dt = 1.0 / 60.0;
-    // Stop after the first player that wins most seeds: enough to call the
-    // level winnable, and the quick form the tests use. The players that
-    // follow are not played.
+    // The quick form the tests use: a player stops once the seeds left
+    // cannot change whether it wins most of them (two wins of three, or two
+    // losses), and the players after the first that wins most seeds are not
+    // played. Enough to call the level winnable; the games not played are
+    // not checked for an early win.
     bool stopAtFirstWinner = false;
     // The catalogue the level is looked up in (its Type steers fish), and
     // the series; without one the level plays unlisted.

@@ -97,16 +97,16 @@ TEST(BalanceCheck, QuickFormDropsSeedsThatCannotChangeTheVerdict) {
 }
 
 // A placed monster beside its colour: the first click wins, far too soon;
-// the quick form stops after the first player.
+// the quick form stops after two won seeds of the first player.
 TEST(BalanceCheck, AGoalReachedAtOnceIsWonTooSoon) {
     LevelLoader loader(LevelXml(Properties({{"maxShapeCount", "0"}, {"starCountGoal", "1"}}),
                                 Layer("Shapes", ShapeItem("M", "shapes/field/red/Starred/0", 200, 50) +
                                                     ShapeItem("R", Colour(0), 260, 50))),
                        kLevelName, FieldMetrics{});
     std::vector<BalanceGame> games = PlayBalanceGames(loader.Description(), kLevelName, FieldMetrics{}, QuickPlan());
-    ASSERT_EQ(games.size(), 3u);
+    ASSERT_EQ(games.size(), 2u);
     BalanceVerdict verdict = JudgeBalance(games);
-    EXPECT_EQ(verdict.wins, 3);
+    EXPECT_EQ(verdict.wins, 2);
     EXPECT_TRUE(verdict.wonTooSoon);
     EXPECT_FALSE(verdict.Fair());
 }
