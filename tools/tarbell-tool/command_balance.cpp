@@ -7,7 +7,8 @@
 // With --catalogue it takes its levels from "data/levels/levels.list"
 // instead: it first checks that every entry loads and that its Type matches
 // the file (the level map draws the Type), then plays the Standard levels,
-// or with --zen runs every Zen level for a minute.
+// or with --zen runs every Zen level for a minute and fails one that ends
+// sooner.
 
 #include "commands.h"
 
@@ -100,8 +101,10 @@ bool ParseShard(std::string_view text, Shard& shard) {
 }
 
 // A Zen level has no goal: it must simply run. A minute of clicking the
-// largest group every second, as a player passing the time would.
-bool RunZen(const LevelProfile& entry, const LevelManager& catalogue, const FieldMetrics& metrics) {
+// largest group every second, as a player passing the time would, must
+// neither fail nor end the level. written is cleared when stdout fails.
+bool RunZen(const LevelProfile& entry, const LevelManager& catalogue, const FieldMetrics& metrics,
+            bool& written) {
     const std::string path = LevelLoader::LevelPath(entry.fileName);
     LevelLoader loader = LevelLoader::Open(path, metrics);
     PlayOptions options;
@@ -113,12 +116,14 @@ bool RunZen(const LevelProfile& entry, const LevelManager& catalogue, const Fiel
     PlaySession session(loader.Description(), path, metrics, options, nullptr, catalogue);
     session.Run([](const std::string&) {});
     const Level& level = session.GetLevel();
+    const bool ended = level.IsEnded();
+    const std::string verdict =
+        ended ? "ENDED EARLY: " + std::string(LevelEndReasonName(level.EndResult().reason)) : "ran a minute";
     char line[256];
-    std::snprintf(line, sizeof line, "%-12s zen %-8d %-8.1f %-8d %s\n", entry.fileName.c_str(), entry.number,
-                  static_cast<double>(level.PlayTime()), level.Score().Get(),
-                  level.IsEnded() ? std::string(LevelEndReasonName(level.EndResult().reason)).c_str()
-                                  : "running");
-    return Print(line);
+    std::snprintf(line, sizeof line, "%-12s %-8d %-8.1f %-8d %s\n", entry.fileName.c_str(), entry.number,
+                  static_cast<double>(level.PlayTime()), level.Score().Get(), verdict.c_str());
+    written = Print(line) && written;
+    return !ended;
 }
 
 int run(std::span<char*> args) {
@@ -201,16 +206,17 @@ int run(std::span<char*> args) {
 
     bool written = true;
     if (zen) {
-        written = Print("level        mode number   seconds  score    end\n");
+        bool ran = true;
+        written = Print("level        number   seconds  score    verdict\n");
         for (const std::string& name : names)
             for (const LevelProfile* entry : plan.catalogue->LevelsOf(GameMode::Zen))
                 if (entry->fileName == name) {
-                    written = RunZen(*entry, *plan.catalogue, metrics) && written;
+                    ran = RunZen(*entry, *plan.catalogue, metrics, written) && ran;
                     break;
                 }
         if (!written)
             std::fprintf(stderr, "tarbell-tool balance: cannot write to standard output\n");
-        return written ? 0 : 1;
+        return written && ran ? 0 : 1;
     }
 
     bool fair = true;
@@ -250,7 +256,8 @@ const Registration registration({
                "(--json: a JSON line per game and a verdict per level), and exits with 1 when no "
                "player wins most seeds or a level is won within its first 10 seconds. --catalogue "
                "first checks that every listed level loads and fits its Type; --zen runs every Zen "
-               "level for a minute instead; --shard K/N takes every N-th level from the K-th",
+               "level for a minute instead, clicking the largest group every second, and fails one "
+               "that ends sooner; --shard K/N takes every N-th level from the K-th",
     .run = run,
 });
 
