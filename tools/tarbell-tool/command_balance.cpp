@@ -11,16 +11,12 @@
 // sooner.
 
 #include "commands.h"
-
-#include "level/headless/balance_check.h"
-
 #include "gameplay/field_metrics.h"
 #include "gameplay/level_loader.h"
-
-#include "meta/level_manager.h"
-
 #include "kesto/gluck.h"
 #include "kesto/resource/resource.h"
+#include "level/headless/balance_check.h"
+#include "meta/level_manager.h"
 
 #include <cstdio>
 #include <string>
@@ -29,8 +25,9 @@
 namespace tarbell::tool {
 namespace {
 
-constexpr const char* kUsage = "usage: tarbell-tool balance (FILE... | --catalogue [--zen] [--shard K/N]) "
-                               "[--root DIR] [--seeds N] [--seconds S] [--all] [--json]\n";
+constexpr const char* kUsage =
+    "usage: tarbell-tool balance (FILE... | --catalogue [--zen] [--shard K/N]) "
+    "[--root DIR] [--seeds N] [--seconds S] [--all] [--json]\n";
 
 int Fail(const std::string& message) {
     std::fprintf(stderr, "tarbell-tool balance: %s\n%s", message.c_str(), kUsage);
@@ -38,7 +35,8 @@ int Fail(const std::string& message) {
 }
 
 bool Print(const std::string& text) {
-    return std::fwrite(text.data(), 1, text.size(), stdout) == text.size() && std::fflush(stdout) == 0;
+    return std::fwrite(text.data(), 1, text.size(), stdout) == text.size() &&
+           std::fflush(stdout) == 0;
 }
 
 // What is wrong with one catalogue entry, or "" when nothing is.
@@ -70,8 +68,9 @@ bool CheckCatalogue(const LevelManager& catalogue, const FieldMetrics& metrics) 
     int expected = 1;
     for (const LevelProfile* entry : catalogue.LevelsOf(GameMode::Standard)) {
         if (entry->number != expected) {
-            std::fprintf(stderr, "tarbell-tool balance: %s: Standard level %d where %d was expected\n",
-                         std::string(LevelManager::kCatalogueFile).c_str(), entry->number, expected);
+            std::fprintf(
+                stderr, "tarbell-tool balance: %s: Standard level %d where %d was expected\n",
+                std::string(LevelManager::kCatalogueFile).c_str(), entry->number, expected);
             good = false;
         }
         expected = entry->number + 1;
@@ -82,7 +81,8 @@ bool CheckCatalogue(const LevelManager& catalogue, const FieldMetrics& metrics) 
         std::string problem = CatalogueProblem(entry, loader.Description());
         if (!problem.empty()) {
             std::fprintf(stderr, "tarbell-tool balance: %s (%s %d): %s\n", path.c_str(),
-                         std::string(GameModeName(entry.mode)).c_str(), entry.number, problem.c_str());
+                         std::string(GameModeName(entry.mode)).c_str(), entry.number,
+                         problem.c_str());
             good = false;
         }
     }
@@ -96,8 +96,8 @@ struct Shard {
 bool ParseShard(std::string_view text, Shard& shard) {
     const std::size_t slash = text.find('/');
     return slash != std::string_view::npos && parse_number(text.substr(0, slash), shard.index) &&
-           parse_number(text.substr(slash + 1), shard.count) && shard.count >= 1 && shard.index >= 1 &&
-           shard.index <= shard.count;
+           parse_number(text.substr(slash + 1), shard.count) && shard.count >= 1 &&
+           shard.index >= 1 && shard.index <= shard.count;
 }
 
 // A Zen level has no goal: it must simply run. A minute of clicking the
@@ -118,10 +118,12 @@ bool RunZen(const LevelProfile& entry, const LevelManager& catalogue, const Fiel
     const Level& level = session.GetLevel();
     const bool ended = level.IsEnded();
     const std::string verdict =
-        ended ? "ENDED EARLY: " + std::string(LevelEndReasonName(level.EndResult().reason)) : "ran a minute";
+        ended ? "ENDED EARLY: " + std::string(LevelEndReasonName(level.EndResult().reason))
+              : "ran a minute";
     char line[256];
-    std::snprintf(line, sizeof line, "%-12s %-8d %-8.1f %-8d %s\n", entry.fileName.c_str(), entry.number,
-                  static_cast<double>(level.PlayTime()), level.Score().Get(), verdict.c_str());
+    std::snprintf(line, sizeof line, "%-12s %-8d %-8.1f %-8d %s\n", entry.fileName.c_str(),
+                  entry.number, static_cast<double>(level.PlayTime()), level.Score().Get(),
+                  verdict.c_str());
     written = Print(line) && written;
     return !ended;
 }
@@ -148,11 +150,13 @@ int run(std::span<char*> args) {
         } else if (a == "--seconds" && has_value) {
             unsigned seconds = 0;
             if (!parse_number(args[++i], seconds) || seconds < 1 || seconds > 3600)
-                return Fail("--seconds wants a number 1-3600, not \"" + std::string(args[i]) + "\"");
+                return Fail("--seconds wants a number 1-3600, not \"" + std::string(args[i]) +
+                            "\"");
             plan.seconds = seconds;
         } else if (a == "--shard" && has_value) {
             if (!ParseShard(args[++i], shard))
-                return Fail("--shard wants K/N with 1 <= K <= N, not \"" + std::string(args[i]) + "\"");
+                return Fail("--shard wants K/N with 1 <= K <= N, not \"" + std::string(args[i]) +
+                            "\"");
         } else if (a == "--catalogue") {
             fromCatalogue = true;
         } else if (a == "--zen") {
@@ -185,7 +189,8 @@ int run(std::span<char*> args) {
         if (!CheckCatalogue(*plan.catalogue, metrics))
             return 1;
         int index = 0;
-        for (const LevelProfile* entry : plan.catalogue->LevelsOf(zen ? GameMode::Zen : GameMode::Standard)) {
+        for (const LevelProfile* entry :
+             plan.catalogue->LevelsOf(zen ? GameMode::Zen : GameMode::Standard)) {
             if (static_cast<unsigned>(index++) % shard.count != shard.index - 1)
                 continue;
             resources.push_back(LevelLoader::LevelPath(entry->fileName));
@@ -225,7 +230,8 @@ int run(std::span<char*> args) {
     for (std::size_t i = 0; i < resources.size(); ++i) {
         LevelLoader loader = fromCatalogue ? LevelLoader::Open(resources[i], metrics)
                                            : LevelLoader::OpenFile(resources[i], metrics);
-        std::vector<BalanceGame> games = PlayBalanceGames(loader.Description(), resources[i], metrics, plan);
+        std::vector<BalanceGame> games =
+            PlayBalanceGames(loader.Description(), resources[i], metrics, plan);
         BalanceVerdict verdict = JudgeBalance(games);
         if (json) {
             for (const BalanceGame& game : games)
@@ -245,19 +251,21 @@ int run(std::span<char*> args) {
 
 const Registration registration({
     .name = "balance",
-    .usage = "(FILE... | --catalogue [--zen] [--shard K/N]) [--root DIR] [--seeds N] [--seconds S] [--all] "
+    .usage = "(FILE... | --catalogue [--zen] [--shard K/N]) [--root DIR] [--seeds N] [--seconds S] "
+             "[--all] "
              "[--json]",
-    .summary = "play each level file FILE (a path on disk), or every Standard level of the catalogue, "
-               "headless to its end (at most S seconds, default 300) with simple players (monster "
-               "groups first every 1.5 s, the largest group, the smallest group every second; by "
-               "default each only until its verdict is known and the first that wins most seeds ends "
-               "the check, --all plays every game) and seeds "
-               "1-N (default 3); prints a table of level, player, seeds won and median time to win "
-               "(--json: a JSON line per game and a verdict per level), and exits with 1 when no "
-               "player wins most seeds or a level is won within its first 10 seconds. --catalogue "
-               "first checks that every listed level loads and fits its Type; --zen runs every Zen "
-               "level for a minute instead, clicking the largest group every second, and fails one "
-               "that ends sooner; --shard K/N takes every N-th level from the K-th",
+    .summary =
+        "play each level file FILE (a path on disk), or every Standard level of the catalogue, "
+        "headless to its end (at most S seconds, default 300) with simple players (monster "
+        "groups first every 1.5 s, the largest group, the smallest group every second; by "
+        "default each only until its verdict is known and the first that wins most seeds ends "
+        "the check, --all plays every game) and seeds "
+        "1-N (default 3); prints a table of level, player, seeds won and median time to win "
+        "(--json: a JSON line per game and a verdict per level), and exits with 1 when no "
+        "player wins most seeds or a level is won within its first 10 seconds. --catalogue "
+        "first checks that every listed level loads and fits its Type; --zen runs every Zen "
+        "level for a minute instead, clicking the largest group every second, and fails one "
+        "that ends sooner; --shard K/N takes every N-th level from the K-th",
     .run = run,
 });
 

@@ -12,8 +12,8 @@ std::string Fixed(double value, int decimals = 2) {
 }
 
 BalanceGame PlayOne(const LevelDescription& description, const std::string& resourceName,
-                    const FieldMetrics& metrics, const BalancePlan& plan, const BalancePlayer& player,
-                    std::uint32_t seed) {
+                    const FieldMetrics& metrics, const BalancePlan& plan,
+                    const BalancePlayer& player, std::uint32_t seed) {
     PlayOptions options;
     options.seed = seed;
     options.seconds = plan.seconds;
@@ -22,8 +22,8 @@ BalanceGame PlayOne(const LevelDescription& description, const std::string& reso
     options.every = player.period;
     options.stopAtEnd = true;
     options.mode = plan.mode;
-    PlaySession session(description, resourceName, metrics, options, plan.world ? plan.world() : nullptr,
-                        plan.catalogue);
+    PlaySession session(description, resourceName, metrics, options,
+                        plan.world ? plan.world() : nullptr, plan.catalogue);
     session.Run([](const std::string&) {});
     const Level& level = session.GetLevel();
     BalanceGame game{.strategy = player.strategy, .period = player.period, .seed = seed};
@@ -48,8 +48,8 @@ std::string BalancePlayerName(const BalancePlayer& player) {
 }
 
 std::vector<BalanceGame> PlayBalanceGames(const LevelDescription& description,
-                                          const std::string& resourceName, const FieldMetrics& metrics,
-                                          const BalancePlan& plan) {
+                                          const std::string& resourceName,
+                                          const FieldMetrics& metrics, const BalancePlan& plan) {
     std::vector<BalanceGame> games;
     const int seeds = static_cast<int>(plan.seeds.size());
     for (const BalancePlayer& player : plan.players) {
@@ -57,7 +57,8 @@ std::vector<BalanceGame> PlayBalanceGames(const LevelDescription& description,
         for (std::uint32_t seed : plan.seeds) {
             // In the quick form a player stops as soon as the seeds left
             // cannot change whether it wins most of them.
-            if (plan.stopAtFirstWinner && (2 * (wins + seeds - played) <= seeds || 2 * wins > seeds))
+            if (plan.stopAtFirstWinner &&
+                (2 * (wins + seeds - played) <= seeds || 2 * wins > seeds))
                 break;
             games.push_back(PlayOne(description, resourceName, metrics, plan, player, seed));
             ++played;
@@ -97,7 +98,8 @@ BalanceVerdict JudgeBalance(const std::vector<BalanceGame>& games) {
         if (!times.empty()) {
             std::sort(times.begin(), times.end());
             const std::size_t n = times.size();
-            verdict.rows[i].medianWin = n % 2 ? times[n / 2] : (times[n / 2 - 1] + times[n / 2]) / 2;
+            verdict.rows[i].medianWin =
+                n % 2 ? times[n / 2] : (times[n / 2 - 1] + times[n / 2]) / 2;
         }
         someoneWins = someoneWins || verdict.rows[i].MostWon();
     }
@@ -107,11 +109,13 @@ BalanceVerdict JudgeBalance(const std::vector<BalanceGame>& games) {
 }
 
 std::string BalanceGameLine(const std::string& file, const BalanceGame& game) {
-    return "{\"file\":" + JsonString(file) + ",\"strategy\":" + JsonString(PlayStrategyName(game.strategy)) +
+    return "{\"file\":" + JsonString(file) +
+           ",\"strategy\":" + JsonString(PlayStrategyName(game.strategy)) +
            ",\"every\":" + Fixed(game.period) + ",\"seed\":" + std::to_string(game.seed) +
-           ",\"won\":" + (game.won ? "true" : "false") + ",\"reason\":" +
-           JsonString(LevelEndReasonName(game.reason)) + ",\"seconds\":" + Fixed(game.seconds) +
-           ",\"clicks\":" + std::to_string(game.clicks) + ",\"score\":" + std::to_string(game.score) + "}";
+           ",\"won\":" + (game.won ? "true" : "false") +
+           ",\"reason\":" + JsonString(LevelEndReasonName(game.reason)) +
+           ",\"seconds\":" + Fixed(game.seconds) + ",\"clicks\":" + std::to_string(game.clicks) +
+           ",\"score\":" + std::to_string(game.score) + "}";
 }
 
 std::string BalanceVerdictLine(const std::string& file, const BalanceVerdict& verdict) {
@@ -128,14 +132,16 @@ namespace {
 std::string Row(const std::string& level, const std::string& player, const std::string& won,
                 const std::string& median, const std::string& verdict) {
     char buffer[256];
-    std::snprintf(buffer, sizeof buffer, "%-12s %-16s %-10s %-12s %s\n", level.c_str(), player.c_str(),
-                  won.c_str(), median.c_str(), verdict.c_str());
+    std::snprintf(buffer, sizeof buffer, "%-12s %-16s %-10s %-12s %s\n", level.c_str(),
+                  player.c_str(), won.c_str(), median.c_str(), verdict.c_str());
     return buffer;
 }
 
 } // namespace
 
-std::string BalanceTableHeader() { return Row("level", "player", "seeds won", "median win", "verdict"); }
+std::string BalanceTableHeader() {
+    return Row("level", "player", "seeds won", "median win", "verdict");
+}
 
 std::string BalanceTableLines(const std::string& level, const BalanceVerdict& verdict) {
     std::string verdictText = verdict.Fair() ? "fair"

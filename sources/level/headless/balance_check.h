@@ -70,7 +70,7 @@ struct BalanceVerdict {
 
     int games = 0;
     int wins = 0;
-    double earliestWin = -1; // seconds; -1 without a win
+    double earliestWin = -1;      // seconds; -1 without a win
     std::vector<BalanceRow> rows; // per player, in the plan's order
     bool almostNeverWon = false;  // no player won most of its seeds
     bool wonTooSoon = false;
@@ -80,8 +80,8 @@ struct BalanceVerdict {
 // Plays the games of the plan, player by player and seed by seed, each on
 // a fresh level from the description (which stays as it is).
 std::vector<BalanceGame> PlayBalanceGames(const LevelDescription& description,
-                                          const std::string& resourceName, const FieldMetrics& metrics,
-                                          const BalancePlan& plan);
+                                          const std::string& resourceName,
+                                          const FieldMetrics& metrics, const BalancePlan& plan);
 // Groups the games by player (in order of first appearance) and judges them.
 BalanceVerdict JudgeBalance(const std::vector<BalanceGame>& games);
 

@@ -1,11 +1,9 @@
 // The balance check: how games are grouped by player and judged, the table
 // it prints, and the quick form that stops once the verdict is known.
 
-#include "level_fixture.h"
-
-#include "level/headless/balance_check.h"
-
 #include "gameplay/level_loader.h"
+#include "level/headless/balance_check.h"
+#include "level_fixture.h"
 
 namespace level_test {
 namespace {
@@ -28,20 +26,31 @@ TEST(BalanceCheck, FairWhenOnePlayerWinsMostSeedsAndNoneTooSoon) {
         bool almostNeverWon, wonTooSoon;
     };
     const Case cases[] = {
-        {"largest wins 2 of 3", {Game(L, true, 40), Game(L, false, 90), Game(L, true, 60)}, false, false},
+        {"largest wins 2 of 3",
+         {Game(L, true, 40), Game(L, false, 90), Game(L, true, 60)},
+         false,
+         false},
         {"largest 1 of 3, smallest 2 of 3",
-         {Game(L, true, 40), Game(L, false, 90), Game(L, false, 60), Game(S, true, 70), Game(S, true, 80),
-          Game(S, false, 20)},
-         false, false},
+         {Game(L, true, 40), Game(L, false, 90), Game(L, false, 60), Game(S, true, 70),
+          Game(S, true, 80), Game(S, false, 20)},
+         false,
+         false},
         // Wins spread over players do not add up: each must win most seeds.
-        {"1 of 3 each", {Game(L, true, 40), Game(L, false, 9), Game(L, false, 60), Game(S, true, 70),
-                         Game(S, false, 80), Game(S, false, 20)},
-         true, false},
+        {"1 of 3 each",
+         {Game(L, true, 40), Game(L, false, 9), Game(L, false, 60), Game(S, true, 70),
+          Game(S, false, 80), Game(S, false, 20)},
+         true,
+         false},
         {"half is not most", {Game(L, true, 40), Game(L, false, 90)}, true, false},
         {"none won", {Game(L, false, 40), Game(L, false, 90)}, true, false},
-        {"one win at 9.5 s", {Game(L, true, 9.5), Game(L, true, 90), Game(L, true, 60)}, false, true},
-        {"a losing player's early win counts too", {Game(L, true, 30), Game(L, true, 90), Game(S, true, 8)},
-         false, true},
+        {"one win at 9.5 s",
+         {Game(L, true, 9.5), Game(L, true, 90), Game(L, true, 60)},
+         false,
+         true},
+        {"a losing player's early win counts too",
+         {Game(L, true, 30), Game(L, true, 90), Game(S, true, 8)},
+         false,
+         true},
         {"won at exactly 10 s", {Game(L, true, 10), Game(L, true, 90)}, false, false},
     };
     for (const Case& c : cases) {
@@ -88,7 +97,8 @@ TEST(BalanceCheck, QuickFormDropsSeedsThatCannotChangeTheVerdict) {
                                 Layer("Shapes", ShapeItem("R", Colour(0), 200, 50) +
                                                     ShapeItem("B", Colour(1), 700, 50))),
                        kLevelName, FieldMetrics{});
-    std::vector<BalanceGame> games = PlayBalanceGames(loader.Description(), kLevelName, FieldMetrics{}, QuickPlan());
+    std::vector<BalanceGame> games =
+        PlayBalanceGames(loader.Description(), kLevelName, FieldMetrics{}, QuickPlan());
     // Three players; after two lost seeds of three the third cannot help.
     ASSERT_EQ(games.size(), 6u);
     for (const BalanceGame& game : games)
@@ -99,11 +109,13 @@ TEST(BalanceCheck, QuickFormDropsSeedsThatCannotChangeTheVerdict) {
 // A placed monster beside its colour: the first click wins, far too soon;
 // the quick form stops after two won seeds of the first player.
 TEST(BalanceCheck, AGoalReachedAtOnceIsWonTooSoon) {
-    LevelLoader loader(LevelXml(Properties({{"maxShapeCount", "0"}, {"starCountGoal", "1"}}),
-                                Layer("Shapes", ShapeItem("M", "shapes/field/red/Starred/0", 200, 50) +
-                                                    ShapeItem("R", Colour(0), 260, 50))),
-                       kLevelName, FieldMetrics{});
-    std::vector<BalanceGame> games = PlayBalanceGames(loader.Description(), kLevelName, FieldMetrics{}, QuickPlan());
+    LevelLoader loader(
+        LevelXml(Properties({{"maxShapeCount", "0"}, {"starCountGoal", "1"}}),
+                 Layer("Shapes", ShapeItem("M", "shapes/field/red/Starred/0", 200, 50) +
+                                     ShapeItem("R", Colour(0), 260, 50))),
+        kLevelName, FieldMetrics{});
+    std::vector<BalanceGame> games =
+        PlayBalanceGames(loader.Description(), kLevelName, FieldMetrics{}, QuickPlan());
     ASSERT_EQ(games.size(), 2u);
     BalanceVerdict verdict = JudgeBalance(games);
     EXPECT_EQ(verdict.wins, 2);
