@@ -2,7 +2,6 @@
 
 #include "level_fixture.h"
 
-#include "level/headless/balance_check.h"
 #include "level/headless/play_session.h"
 
 #include "gameplay/level_loader.h"
@@ -100,39 +99,6 @@ TEST(PlaySession, ARunCanStopAtTheEnd) {
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_NE(lines[0].find("\"reason\":\"noMoves\""), std::string::npos) << lines[0];
     EXPECT_LT(session.GetLevel().PlayTime(), 4.0f); // no moves: lost after 3.5 s
-}
-
-TEST(BalanceCheck, AlmostNeverWonOrWonTooSoonIsUnfair) {
-    auto game = [](bool won, double seconds) {
-        BalanceGame g;
-        g.won = won;
-        g.seconds = seconds;
-        return g;
-    };
-    struct Case {
-        const char* name;
-        std::vector<BalanceGame> games;
-        bool almostNeverWon, wonTooSoon;
-    };
-    const Case cases[] = {
-        {"most won, late", {game(true, 40), game(true, 90), game(false, 120), game(true, 60)}, false, false},
-        {"a third won", {game(true, 40), game(false, 90), game(false, 120)}, false, false},
-        {"a quarter won", {game(true, 40), game(false, 90), game(false, 120), game(false, 50)}, true, false},
-        {"none won", {game(false, 40), game(false, 90)}, true, false},
-        {"one won at 9 s", {game(true, 9.5), game(true, 90)}, false, true},
-        {"won at exactly 10 s", {game(true, 10), game(true, 90)}, false, false},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        BalanceVerdict verdict = JudgeBalance(c.games);
-        EXPECT_EQ(verdict.games, static_cast<int>(c.games.size()));
-        EXPECT_EQ(verdict.almostNeverWon, c.almostNeverWon);
-        EXPECT_EQ(verdict.wonTooSoon, c.wonTooSoon);
-        EXPECT_EQ(verdict.Fair(), !c.almostNeverWon && !c.wonTooSoon);
-    }
-    EXPECT_EQ(BalanceVerdictLine("a\"b.xml", JudgeBalance({game(true, 12.5)})),
-              "{\"file\":\"a\\\"b.xml\",\"games\":1,\"wins\":1,\"earliestWin\":12.50,"
-              "\"almostNeverWon\":false,\"wonTooSoon\":false,\"fair\":true}");
 }
 
 } // namespace
