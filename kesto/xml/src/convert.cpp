@@ -1,8 +1,13 @@
 #include "kesto/xml/convert.h"
 
+#include "convert_detail.h"
+
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <limits>
+#include <type_traits>
 
 namespace kesto::xml {
 
@@ -155,7 +160,79 @@ template <class C> bool read_real(Cursor<C>& in, long double& out) {
     return true;
 }
 
-template <class F, class C> bool read_float(Cursor<C>& in, F& out) {
+// Most reals in data files are short decimals read into floats. For those
+// the exact value is whole + fraction / 10^n with both parts small integers,
+// which one double division gets to within a few units in the last place of
+// a double. The extended-precision reading (read_real) is just as close to
+// the exact value, so both land on the same float whenever the double lies
+// clearly inside that float's rounding interval: then the float is taken
+// straight from the double. Anything else (an exponent, more than fifteen
+// digits on either side of the point, a value next to a rounding boundary,
+// text that is not a number) answers false without moving the cursor, and
+// the extended-precision reading decides, so every text reads exactly as it
+// always has.
+constexpr double kPowersOfTen[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                   1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+constexpr int kShortDigits = 15; // 10^15 < 2^53: exact as a double
+
+// How far, relative to the value, the double and the extended-precision
+// reading of up to fifteen fraction digits can each be from the exact
+// value, together: the double after one division and one addition, the
+// extended reading after a rounded weight, product and sum per digit.
+constexpr double kShortTolerance =
+    0x1p-51 + 48.0 * double(std::numeric_limits<long double>::epsilon());
+
+template <class C> bool read_short_float(Cursor<C>& text, float& out) {
+    Cursor<C> in = text;
+    in.skip_blanks();
+    bool negative = false;
+    C sign = in.peek();
+    if (sign == C('+') || sign == C('-')) {
+        negative = sign == C('-');
+        ++in.at;
+    }
+    std::uint64_t whole = 0, fraction = 0;
+    int whole_digits = 0, fraction_digits = 0;
+    for (; in.is_digit() && whole_digits < kShortDigits; ++in.at, ++whole_digits)
+        whole = whole * 10 + std::uint64_t(in.digit());
+    if (in.is_digit())
+        return false;
+    if (in.peek() == C('.')) {
+        ++in.at;
+        for (; in.is_digit() && fraction_digits < kShortDigits; ++in.at, ++fraction_digits)
+            fraction = fraction * 10 + std::uint64_t(in.digit());
+        if (in.is_digit())
+            return false;
+    }
+    if (whole_digits + fraction_digits == 0 || in.peek() == C('e') || in.peek() == C('E'))
+        return false;
+    float result;
+    if (fraction == 0) {
+        // An integer below 2^53: both readings hold it exactly, and each
+        // rounds it to a float once.
+        result = float(double(whole));
+    } else {
+        const double value = double(whole) + double(fraction) / kPowersOfTen[fraction_digits];
+        result = float(value);
+        // value and result are within a factor of two of each other, so the
+        // difference is exact. The rounding interval of a float reaches half
+        // a unit in the last place either side, only a quarter below a
+        // power of two.
+        const double offset = value - double(result);
+        const std::uint32_t bits = std::bit_cast<std::uint32_t>(result);
+        const double half_unit =
+            double(std::bit_cast<float>(bits & 0x7f800000u)) * 0x1p-24;
+        const double reach = offset < 0 && (bits & 0x007fffffu) == 0 ? half_unit / 2 : half_unit;
+        if (!(std::abs(offset) + value * kShortTolerance < reach))
+            return false;
+    }
+    out = negative ? -result : result;
+    in.consume_terminator();
+    text = in;
+    return true;
+}
+
+template <class F, class C> bool read_extended_float(Cursor<C>& in, F& out) {
     long double value;
     if (!read_real(in, value))
         return false;
@@ -169,6 +246,14 @@ template <class F, class C> bool read_float(Cursor<C>& in, F& out) {
     else
         out = F(value);
     return true;
+}
+
+template <class F, class C> bool read_float(Cursor<C>& in, F& out) {
+    if constexpr (std::is_same_v<F, float>) {
+        if (read_short_float(in, out))
+            return true;
+    }
+    return read_extended_float(in, out);
 }
 
 template <class C> bool convert_bool(std::basic_string_view<C> text, bool& out) {
@@ -259,6 +344,15 @@ bool convert(std::u16string_view text, std::u16string& out) {
     out.assign(text);
     return true;
 }
+
+namespace detail {
+
+bool convert_extended(std::string_view text, float& out) {
+    Cursor<char> in{text};
+    return read_extended_float(in, out);
+}
+
+} // namespace detail
 
 std::string format(int value) { return std::to_string(value); }
 std::string format(unsigned value) { return std::to_string(value); }
