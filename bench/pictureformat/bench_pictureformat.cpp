@@ -6,6 +6,8 @@
 
 #include "kesto/pictureformat/picture.h"
 
+#include "ratio_reporter.h"
+
 #include <benchmark/benchmark.h>
 #include <jpeglib.h>
 #include <png.h>
@@ -110,4 +112,8 @@ BENCHMARK(BM_LoaderJpeg)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    return bench::run_with_ratios(argc, argv,
+                                  {{"PNG loader / libpng", "BM_LoaderPng", "BM_RawLibpng"},
+                                   {"JPEG loader / libjpeg", "BM_LoaderJpeg", "BM_RawLibjpeg"}});
+}

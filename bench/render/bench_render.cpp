@@ -15,6 +15,8 @@
 #include "kesto/pictureformat/picture.h"
 #include "kesto/resource/resource.h"
 
+#include "ratio_reporter.h"
+
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -174,4 +176,9 @@ BENCHMARK(BM_RawVectorSort)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    return bench::run_with_ratios(
+        argc, argv,
+        {{"render list, still sprites / raw sort", "BM_FillAndSortStill", "BM_RawVectorSort"},
+         {"render list, moving sprites / raw sort", "BM_FillAndSortMoving", "BM_RawVectorSort"}});
+}
