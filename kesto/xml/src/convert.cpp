@@ -24,14 +24,11 @@ template <class C> struct Cursor {
     C peek() const { return done() ? C(0) : text[at]; }
     bool is_digit() const { return !done() && text[at] >= C('0') && text[at] <= C('9'); }
     int digit() const { return int(text[at] - C('0')); }
+    // Space, \t, \n, \v, \f and \r; the last five are adjacent codes.
+    static bool is_blank(C c) { return c == C(' ') || (c >= C('\t') && c <= C('\r')); }
     void skip_blanks() {
-        while (!done()) {
-            C c = text[at];
-            if (c != C(' ') && c != C('\t') && c != C('\n') && c != C('\v') && c != C('\f') &&
-                c != C('\r'))
-                break;
+        while (!done() && is_blank(text[at]))
             ++at;
-        }
     }
     // The one character after a number, whatever it is.
     void consume_terminator() {
@@ -162,7 +159,7 @@ template <class C> bool read_real(Cursor<C>& in, long double& out) {
 
 // Most reals in data files are short decimals read into floats. For those
 // the exact value is whole + fraction / 10^n with both parts small integers,
-// which one double division gets to within a few units in the last place of
+// which one double multiplication gets to within a few units in the last place of
 // a double. The extended-precision reading (read_real) is just as close to
 // the exact value, so both land on the same float whenever the double lies
 // clearly inside that float's rounding interval: then the float is taken
@@ -171,40 +168,50 @@ template <class C> bool read_real(Cursor<C>& in, long double& out) {
 // text that is not a number) answers false without moving the cursor, and
 // the extended-precision reading decides, so every text reads exactly as it
 // always has.
-constexpr double kPowersOfTen[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                   1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+// Multiplying by the nearest double to 10^-n costs one more rounding than
+// dividing by 10^n, which the tolerance below allows for, and is much faster.
+constexpr double kInversePowersOfTen[] = {1e0,   1e-1,  1e-2,  1e-3,  1e-4,  1e-5,
+                                          1e-6,  1e-7,  1e-8,  1e-9,  1e-10, 1e-11,
+                                          1e-12, 1e-13, 1e-14, 1e-15};
 constexpr int kShortDigits = 15; // 10^15 < 2^53: exact as a double
 
 // How far, relative to the value, the double and the extended-precision
 // reading of up to fifteen fraction digits can each be from the exact
-// value, together: the double after one division and one addition, the
-// extended reading after a rounded weight, product and sum per digit.
+// value, together: the double after a rounded power, product and sum (three
+// half units of a double), the extended reading after a rounded weight,
+// product and sum per digit (under 48 half units of a long double).
 constexpr double kShortTolerance =
     0x1p-51 + 48.0 * double(std::numeric_limits<long double>::epsilon());
 
-template <class C> bool read_short_float(Cursor<C>& text, float& out) {
-    Cursor<C> in = text;
-    in.skip_blanks();
+template <class C> bool read_short_float(Cursor<C>& in, float& out) {
+    const C* p = in.text.data() + in.at;
+    const C* const end = in.text.data() + in.text.size();
+    auto digit = [end](const C* at) -> unsigned {
+        return at < end ? unsigned(*at) - unsigned(C('0')) : 10u; // 10 and above: no digit
+    };
+    while (p < end && Cursor<C>::is_blank(*p))
+        ++p;
     bool negative = false;
-    C sign = in.peek();
-    if (sign == C('+') || sign == C('-')) {
-        negative = sign == C('-');
-        ++in.at;
-    }
+    if (p < end && (*p == C('+') || *p == C('-')))
+        negative = *p++ == C('-');
     std::uint64_t whole = 0, fraction = 0;
-    int whole_digits = 0, fraction_digits = 0;
-    for (; in.is_digit() && whole_digits < kShortDigits; ++in.at, ++whole_digits)
-        whole = whole * 10 + std::uint64_t(in.digit());
-    if (in.is_digit())
+    const C* const whole_start = p;
+    for (unsigned d; (d = digit(p)) < 10 && p - whole_start < kShortDigits; ++p)
+        whole = whole * 10 + d;
+    if (digit(p) < 10)
         return false;
-    if (in.peek() == C('.')) {
-        ++in.at;
-        for (; in.is_digit() && fraction_digits < kShortDigits; ++in.at, ++fraction_digits)
-            fraction = fraction * 10 + std::uint64_t(in.digit());
-        if (in.is_digit())
+    bool any_digit = p != whole_start;
+    int fraction_digits = 0;
+    if (p < end && *p == C('.')) {
+        const C* const fraction_start = ++p;
+        for (unsigned d; (d = digit(p)) < 10 && p - fraction_start < kShortDigits; ++p)
+            fraction = fraction * 10 + d;
+        if (digit(p) < 10)
             return false;
+        fraction_digits = int(p - fraction_start);
+        any_digit = any_digit || fraction_digits != 0;
     }
-    if (whole_digits + fraction_digits == 0 || in.peek() == C('e') || in.peek() == C('E'))
+    if (!any_digit || (p < end && (*p == C('e') || *p == C('E'))))
         return false;
     float result;
     if (fraction == 0) {
@@ -212,7 +219,7 @@ template <class C> bool read_short_float(Cursor<C>& text, float& out) {
         // rounds it to a float once.
         result = float(double(whole));
     } else {
-        const double value = double(whole) + double(fraction) / kPowersOfTen[fraction_digits];
+        const double value = double(whole) + double(fraction) * kInversePowersOfTen[fraction_digits];
         result = float(value);
         // value and result are within a factor of two of each other, so the
         // difference is exact. The rounding interval of a float reaches half
@@ -220,15 +227,14 @@ template <class C> bool read_short_float(Cursor<C>& text, float& out) {
         // power of two.
         const double offset = value - double(result);
         const std::uint32_t bits = std::bit_cast<std::uint32_t>(result);
-        const double half_unit =
-            double(std::bit_cast<float>(bits & 0x7f800000u)) * 0x1p-24;
+        const double half_unit = double(std::bit_cast<float>(bits & 0x7f800000u)) * 0x1p-24;
         const double reach = offset < 0 && (bits & 0x007fffffu) == 0 ? half_unit / 2 : half_unit;
         if (!(std::abs(offset) + value * kShortTolerance < reach))
             return false;
     }
     out = negative ? -result : result;
-    in.consume_terminator();
-    text = in;
+    // The one character after the number, whatever it is.
+    in.at = std::size_t(p - in.text.data()) + (p < end ? 1 : 0);
     return true;
 }
 
@@ -257,8 +263,8 @@ template <class F, class C> bool read_float(Cursor<C>& in, F& out) {
 }
 
 template <class C> bool convert_bool(std::basic_string_view<C> text, bool& out) {
-    static constexpr const char* spellings[] = {"false", "true",  "0",     "1",
-                                                "False", "True", "FALSE", "TRUE"};
+    static constexpr std::string_view spellings[] = {"false", "true",  "0",     "1",
+                                                     "False", "True", "FALSE", "TRUE"};
     for (int i = 0; i < 8; ++i) {
         std::string_view s = spellings[i];
         if (text.size() != s.size())
