@@ -130,9 +130,15 @@ private:
     }
     template <class V> static const V* find(const List<V>& list, std::string_view name) {
         const std::uint32_t key = key_of(name);
-        for (const Entry<V>& e : list)
-            if (e.key == key && e.name == name)
+        for (const Entry<V>& e : list) {
+            if (e.key != key)
+                continue;
+            std::size_t i = 1; // the first byte is in the key
+            while (i < name.size() && e.name[i] == name[i])
+                ++i;
+            if (i >= name.size())
                 return &e.value;
+        }
         return nullptr;
     }
 
