@@ -186,8 +186,13 @@ constexpr double kShortTolerance =
 template <class C> bool read_short_float(Cursor<C>& in, float& out) {
     const C* p = in.text.data() + in.at;
     const C* const end = in.text.data() + in.text.size();
-    auto digit = [end](const C* at) -> unsigned {
-        return at < end ? unsigned(*at) - unsigned(C('0')) : 10u; // 10 and above: no digit
+    auto is_digit = [](C c) { return unsigned(c) - unsigned(C('0')) < 10u; };
+    // Up to kShortDigits digits from p into value; false when more follow.
+    auto digits = [&](std::uint64_t& value) {
+        const C* const stop = end - p > kShortDigits ? p + kShortDigits : end;
+        for (; p < stop && is_digit(*p); ++p)
+            value = value * 10 + (unsigned(*p) - unsigned(C('0')));
+        return !(p < end && is_digit(*p));
     };
     while (p < end && Cursor<C>::is_blank(*p))
         ++p;
@@ -196,17 +201,13 @@ template <class C> bool read_short_float(Cursor<C>& in, float& out) {
         negative = *p++ == C('-');
     std::uint64_t whole = 0, fraction = 0;
     const C* const whole_start = p;
-    for (unsigned d; (d = digit(p)) < 10 && p - whole_start < kShortDigits; ++p)
-        whole = whole * 10 + d;
-    if (digit(p) < 10)
+    if (!digits(whole))
         return false;
     bool any_digit = p != whole_start;
     int fraction_digits = 0;
     if (p < end && *p == C('.')) {
         const C* const fraction_start = ++p;
-        for (unsigned d; (d = digit(p)) < 10 && p - fraction_start < kShortDigits; ++p)
-            fraction = fraction * 10 + d;
-        if (digit(p) < 10)
+        if (!digits(fraction))
             return false;
         fraction_digits = int(p - fraction_start);
         any_digit = any_digit || fraction_digits != 0;
