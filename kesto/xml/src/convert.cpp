@@ -157,22 +157,10 @@ template <class C> bool read_real(Cursor<C>& in, long double& out) {
     return true;
 }
 
-// Most reals in data files are short decimals read into floats. For those
-// the exact value is whole + fraction / 10^n with both parts small integers,
-// which one double multiplication gets to within a few units in the last place of
-// a double. The extended-precision reading (read_real) is just as close to
-// the exact value, so both land on the same float whenever the double lies
-// clearly inside that float's rounding interval: then the float is taken
-// straight from the double. Anything else (an exponent, more than fifteen
-// digits on either side of the point, a value next to a rounding boundary,
-// text that is not a number) answers false without moving the cursor, and
-// the extended-precision reading decides, so every text reads exactly as it
-// always has.
 // Multiplying by the nearest double to 10^-n costs one more rounding than
 // dividing by 10^n, which the tolerance below allows for, and is much faster.
-constexpr double kInversePowersOfTen[] = {1e0,   1e-1,  1e-2,  1e-3,  1e-4,  1e-5,
-                                          1e-6,  1e-7,  1e-8,  1e-9,  1e-10, 1e-11,
-                                          1e-12, 1e-13, 1e-14, 1e-15};
+constexpr double kInversePowersOfTen[] = {1e0,  1e-1, 1e-2,  1e-3,  1e-4,  1e-5,  1e-6,  1e-7,
+                                          1e-8, 1e-9, 1e-10, 1e-11, 1e-12, 1e-13, 1e-14, 1e-15};
 constexpr int kShortDigits = 15; // 10^15 < 2^53: exact as a double
 
 // How far, relative to the value, the double and the extended-precision
@@ -183,6 +171,17 @@ constexpr int kShortDigits = 15; // 10^15 < 2^53: exact as a double
 constexpr double kShortTolerance =
     0x1p-51 + 48.0 * double(std::numeric_limits<long double>::epsilon());
 
+// Most reals in data files are short decimals read into floats. For those
+// the exact value is whole + fraction * 10^-n with both parts small
+// integers, which a few double operations get to within a few units in the
+// last place of a double. The extended-precision reading (read_real) is just
+// as close to the exact value, so both land on the same float whenever the
+// double lies clearly inside that float's rounding interval: then the float
+// is taken straight from the double. Anything else (an exponent, more than
+// fifteen digits on either side of the point, a value next to a rounding
+// boundary, text that is not a number) answers false without moving the
+// cursor, and the extended-precision reading decides, so every text reads
+// exactly as it always has.
 template <class C> bool read_short_float(Cursor<C>& in, float& out) {
     const C* p = in.text.data() + in.at;
     const C* const end = in.text.data() + in.text.size();
@@ -220,7 +219,8 @@ template <class C> bool read_short_float(Cursor<C>& in, float& out) {
         // rounds it to a float once.
         result = float(double(whole));
     } else {
-        const double value = double(whole) + double(fraction) * kInversePowersOfTen[fraction_digits];
+        const double value =
+            double(whole) + double(fraction) * kInversePowersOfTen[fraction_digits];
         result = float(value);
         // value and result are within a factor of two of each other, so the
         // difference is exact. The rounding interval of a float reaches half
@@ -264,7 +264,7 @@ template <class F, class C> bool read_float(Cursor<C>& in, F& out) {
 }
 
 template <class C> bool convert_bool(std::basic_string_view<C> text, bool& out) {
-    static constexpr std::string_view spellings[] = {"false", "true",  "0",     "1",
+    static constexpr std::string_view spellings[] = {"false", "true", "0",     "1",
                                                      "False", "True", "FALSE", "TRUE"};
     for (int i = 0; i < 8; ++i) {
         std::string_view s = spellings[i];

@@ -33,8 +33,8 @@ bool plain_attributes(const xmlNode* node) {
     if (node == nullptr || node->type != XML_ELEMENT_NODE || node->nsDef != nullptr)
         return false;
     for (const xmlAttr* a = node->properties; a != nullptr; a = a->next)
-        if (a->ns != nullptr ||
-            (a->children != nullptr && (a->children->type != XML_TEXT_NODE || a->children->next != nullptr)))
+        if (a->ns != nullptr || (a->children != nullptr && (a->children->type != XML_TEXT_NODE ||
+                                                            a->children->next != nullptr)))
             return false;
     return true;
 }
@@ -174,11 +174,14 @@ void StreamResourceImpl::refuse() {
 }
 
 bool StreamResourceImpl::ParseObject(Object& object) {
-    if (xmlTextReaderHasAttributes(reader_) == 1 && plain_attributes(xmlTextReaderCurrentNode(reader_))) {
+    if (xmlTextReaderHasAttributes(reader_) == 1 &&
+        plain_attributes(xmlTextReaderCurrentNode(reader_))) {
         // The common case, without four library calls per attribute.
-        for (const xmlAttr* a = xmlTextReaderCurrentNode(reader_)->properties; a != nullptr; a = a->next) {
+        for (const xmlAttr* a = xmlTextReaderCurrentNode(reader_)->properties; a != nullptr;
+             a = a->next) {
             std::string_view name = view(a->name);
-            std::string_view value = a->children != nullptr ? view(a->children->content) : std::string_view();
+            std::string_view value =
+                a->children != nullptr ? view(a->children->content) : std::string_view();
             if (!dispatch_attribute(object, *this, name, value)) {
                 log_rejected(name);
                 return false;

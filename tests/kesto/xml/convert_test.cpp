@@ -200,14 +200,16 @@ TEST(Convert, FloatsReadAlikeByShortcutAndExtendedReading) {
     for (int i = 0; i < 200000 && mismatches < 5; ++i) {
         const std::uint64_t r = next();
         // Exponents from about 2^-20 to 2^40 cover data-file magnitudes.
-        const std::uint32_t bits = (std::uint32_t(107 + r % 60) << 23) | std::uint32_t(r >> 40 & 0x7fffff);
+        const std::uint32_t bits =
+            (std::uint32_t(107 + r % 60) << 23) | std::uint32_t(r >> 40 & 0x7fffff);
         float f;
         std::memcpy(&f, &bits, sizeof f);
         double value = double(f);
         if (r >> 63)
             value += (double(std::nextafter(f, 2 * f)) - value) / 2;
         char text[64];
-        std::snprintf(text, sizeof text, "%.*g", int(1 + (r >> 32) % 17), (r >> 62 & 1) ? -value : value);
+        std::snprintf(text, sizeof text, "%.*g", int(1 + (r >> 32) % 17),
+                      (r >> 62 & 1) ? -value : value);
         if (!same(text)) {
             ADD_FAILURE() << "reads differently: " << text;
             ++mismatches;

@@ -21,7 +21,8 @@ bool same_entries(const std::vector<SortEntry>& a, const std::vector<SortEntry>&
         const SortEntry& x = a[i];
         const SortEntry& y = b[i];
         if (x.index != y.index || x.texture != y.texture || x.vertex_buffer != y.vertex_buffer ||
-            x.kind != y.kind || std::bit_cast<std::uint32_t>(x.key) != std::bit_cast<std::uint32_t>(y.key))
+            x.kind != y.kind ||
+            std::bit_cast<std::uint32_t>(x.key) != std::bit_cast<std::uint32_t>(y.key))
             return false;
     }
     return true;

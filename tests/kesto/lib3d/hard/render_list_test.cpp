@@ -253,14 +253,15 @@ TEST_F(RenderListTest, EveryFrameOrdersAsAFreshListWould) {
             float z = float(1 + (i * 7) % 5);
             if (frame >= 3 && i == 17)
                 z = 2.5f; // one item moves in depth from frame 3 on
-            hard::Texture* texture =
-                i % 3 == 0 ? opaque_textures[std::size_t(i) % 2].get() : alpha_textures[std::size_t(i) % 3].get();
+            hard::Texture* texture = i % 3 == 0 ? opaque_textures[std::size_t(i) % 2].get()
+                                                : alpha_textures[std::size_t(i) % 3].get();
             if (frame >= 7 && i == 4)
                 texture = alpha_textures[0].get(); // and one changes picture
             target.add_item(item_at({0, 0, z}, texture, buffers[std::size_t(i) % 3].get()));
         }
         for (int i = 0; i < 6; ++i)
-            target.add_point_sprite({Matrix4::translation({0, 0, 3}), nullptr, alpha_textures[1].get(), 0, 1});
+            target.add_point_sprite(
+                {Matrix4::translation({0, 0, 3}), nullptr, alpha_textures[1].get(), 0, 1});
     };
     for (int frame = 0; frame < 9; ++frame) {
         SCOPED_TRACE(frame);
