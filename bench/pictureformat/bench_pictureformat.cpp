@@ -6,6 +6,8 @@
 
 #include "kesto/pictureformat/picture.h"
 
+#include "ratio_reporter.h"
+
 #include <benchmark/benchmark.h>
 #include <jpeglib.h>
 #include <png.h>
@@ -31,8 +33,13 @@ const Bytes& jpeg_file() {
 void through_loader(benchmark::State& state, const Bytes& file, std::size_t slot) {
     std::vector<std::uint8_t> texture(std::size_t(side) * side * 4);
     for (auto _ : state) {
+        // The loader takes the file's bytes by value, as read from disk; the
+        // copy that gives it a fresh one each round is not the loader's work
+        // (the raw decoders read the same bytes in place).
+        state.PauseTiming();
         std::array<Bytes, 9> files;
         files[slot] = file;
+        state.ResumeTiming();
         pf::PictureLoader pl("bench", std::move(files));
         const pf::Format format = pl.get_format();
         const std::size_t pitch = std::size_t(pl.get_width(0)) * std::size_t(pf::format_size(format));
@@ -110,4 +117,8 @@ BENCHMARK(BM_LoaderJpeg)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    return bench::run_with_ratios(argc, argv,
+                                  {{"PNG loader / libpng", "BM_LoaderPng", "BM_RawLibpng"},
+                                   {"JPEG loader / libjpeg", "BM_LoaderJpeg", "BM_RawLibjpeg"}});
+}

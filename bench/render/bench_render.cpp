@@ -15,6 +15,8 @@
 #include "kesto/pictureformat/picture.h"
 #include "kesto/resource/resource.h"
 
+#include "ratio_reporter.h"
+
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -103,7 +105,8 @@ void fill(hard::RenderList& list) {
 }
 
 // Still sprites: the vertex data is built once; each frame walks the tree,
-// adds one item per sprite and orders the list.
+// adds one item per sprite and orders the list (taking the last frame's
+// order, since nothing that keys the sort changed).
 void BM_FillAndSortStill(benchmark::State& state) {
     hard::RenderList list;
     fill(list);
@@ -115,6 +118,26 @@ void BM_FillAndSortStill(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * kSprites);
 }
 BENCHMARK(BM_FillAndSortStill)->Unit(benchmark::kMicrosecond);
+
+// Still sprites but one, which changes depth every frame: the list cannot
+// take its order from the last frame and sorts in full.
+void BM_FillAndSortOneDepthChanging(benchmark::State& state) {
+    hard::RenderList list;
+    fill(list);
+    node::Sprite* sprite = stage().sprites[999]; // a transparent one: its depth keys the sort
+    const Vector3f start = sprite->get_position();
+    bool shifted = false;
+    for (auto _ : state) {
+        shifted = !shifted;
+        sprite->set_position({start.x, start.y, shifted ? start.z + 0.5f : start.z});
+        fill(list);
+        hard::prepare_render_order(list);
+        benchmark::DoNotOptimize(list.sort_entries().data());
+    }
+    sprite->set_position(start);
+    state.SetItemsProcessed(state.iterations() * kSprites);
+}
+BENCHMARK(BM_FillAndSortOneDepthChanging)->Unit(benchmark::kMicrosecond);
 
 // Every sprite moves every frame: quads are rebuilt and uploaded too.
 void BM_FillAndSortMoving(benchmark::State& state) {
@@ -174,4 +197,11 @@ BENCHMARK(BM_RawVectorSort)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    return bench::run_with_ratios(
+        argc, argv,
+        {{"render list, still sprites / raw sort", "BM_FillAndSortStill", "BM_RawVectorSort"},
+         {"render list, one depth changing / raw sort", "BM_FillAndSortOneDepthChanging",
+          "BM_RawVectorSort"},
+         {"render list, moving sprites / raw sort", "BM_FillAndSortMoving", "BM_RawVectorSort"}});
+}

@@ -6,6 +6,8 @@
 #include "kesto/xml/fields.h"
 #include "kesto/xml/stream_resource.h"
 
+#include "ratio_reporter.h"
+
 #include <benchmark/benchmark.h>
 #include <libxml/xmlreader.h>
 
@@ -147,4 +149,7 @@ BENCHMARK(StrictReader)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    return bench::run_with_ratios(
+        argc, argv, {{"strict reader / bare text reader", "StrictReader", "BareTextReader/0"}});
+}

@@ -1,8 +1,13 @@
 #include "kesto/xml/convert.h"
 
+#include "convert_detail.h"
+
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <limits>
+#include <type_traits>
 
 namespace kesto::xml {
 
@@ -19,14 +24,11 @@ template <class C> struct Cursor {
     C peek() const { return done() ? C(0) : text[at]; }
     bool is_digit() const { return !done() && text[at] >= C('0') && text[at] <= C('9'); }
     int digit() const { return int(text[at] - C('0')); }
+    // Space, \t, \n, \v, \f and \r; the last five are adjacent codes.
+    static bool is_blank(C c) { return c == C(' ') || (c >= C('\t') && c <= C('\r')); }
     void skip_blanks() {
-        while (!done()) {
-            C c = text[at];
-            if (c != C(' ') && c != C('\t') && c != C('\n') && c != C('\v') && c != C('\f') &&
-                c != C('\r'))
-                break;
+        while (!done() && is_blank(text[at]))
             ++at;
-        }
     }
     // The one character after a number, whatever it is.
     void consume_terminator() {
@@ -155,7 +157,89 @@ template <class C> bool read_real(Cursor<C>& in, long double& out) {
     return true;
 }
 
-template <class F, class C> bool read_float(Cursor<C>& in, F& out) {
+// Multiplying by the nearest double to 10^-n costs one more rounding than
+// dividing by 10^n, which the tolerance below allows for, and is much faster.
+constexpr double kInversePowersOfTen[] = {1e0,  1e-1, 1e-2,  1e-3,  1e-4,  1e-5,  1e-6,  1e-7,
+                                          1e-8, 1e-9, 1e-10, 1e-11, 1e-12, 1e-13, 1e-14, 1e-15};
+constexpr int kShortDigits = 15; // 10^15 < 2^53: exact as a double
+
+// How far, relative to the value, the double and the extended-precision
+// reading of up to fifteen fraction digits can each be from the exact
+// value, together: the double after a rounded power, product and sum (three
+// half units of a double), the extended reading after a rounded weight,
+// product and sum per digit (under 48 half units of a long double).
+constexpr double kShortTolerance =
+    0x1p-51 + 48.0 * double(std::numeric_limits<long double>::epsilon());
+
+// Most reals in data files are short decimals read into floats. For those
+// the exact value is whole + fraction * 10^-n with both parts small
+// integers, which a few double operations get to within a few units in the
+// last place of a double. The extended-precision reading (read_real) is just
+// as close to the exact value, so both land on the same float whenever the
+// double lies clearly inside that float's rounding interval: then the float
+// is taken straight from the double. Anything else (an exponent, more than
+// fifteen digits on either side of the point, a value next to a rounding
+// boundary, text that is not a number) answers false without moving the
+// cursor, and the extended-precision reading decides, so every text reads
+// exactly as it always has.
+template <class C> bool read_short_float(Cursor<C>& in, float& out) {
+    const C* p = in.text.data() + in.at;
+    const C* const end = in.text.data() + in.text.size();
+    auto is_digit = [](C c) { return unsigned(c) - unsigned(C('0')) < 10u; };
+    // Up to kShortDigits digits from p into value; false when more follow.
+    auto digits = [&](std::uint64_t& value) {
+        const C* const stop = end - p > kShortDigits ? p + kShortDigits : end;
+        for (; p < stop && is_digit(*p); ++p)
+            value = value * 10 + (unsigned(*p) - unsigned(C('0')));
+        return !(p < end && is_digit(*p));
+    };
+    while (p < end && Cursor<C>::is_blank(*p))
+        ++p;
+    bool negative = false;
+    if (p < end && (*p == C('+') || *p == C('-')))
+        negative = *p++ == C('-');
+    std::uint64_t whole = 0, fraction = 0;
+    const C* const whole_start = p;
+    if (!digits(whole))
+        return false;
+    bool any_digit = p != whole_start;
+    int fraction_digits = 0;
+    if (p < end && *p == C('.')) {
+        const C* const fraction_start = ++p;
+        if (!digits(fraction))
+            return false;
+        fraction_digits = int(p - fraction_start);
+        any_digit = any_digit || fraction_digits != 0;
+    }
+    if (!any_digit || (p < end && (*p == C('e') || *p == C('E'))))
+        return false;
+    float result;
+    if (fraction == 0) {
+        // An integer below 2^53: both readings hold it exactly, and each
+        // rounds it to a float once.
+        result = float(double(whole));
+    } else {
+        const double value =
+            double(whole) + double(fraction) * kInversePowersOfTen[fraction_digits];
+        result = float(value);
+        // value and result are within a factor of two of each other, so the
+        // difference is exact. The rounding interval of a float reaches half
+        // a unit in the last place either side, only a quarter below a
+        // power of two.
+        const double offset = value - double(result);
+        const std::uint32_t bits = std::bit_cast<std::uint32_t>(result);
+        const double half_unit = double(std::bit_cast<float>(bits & 0x7f800000u)) * 0x1p-24;
+        const double reach = offset < 0 && (bits & 0x007fffffu) == 0 ? half_unit / 2 : half_unit;
+        if (!(std::abs(offset) + value * kShortTolerance < reach))
+            return false;
+    }
+    out = negative ? -result : result;
+    // The one character after the number, whatever it is.
+    in.at = std::size_t(p - in.text.data()) + (p < end ? 1 : 0);
+    return true;
+}
+
+template <class F, class C> bool read_extended_float(Cursor<C>& in, F& out) {
     long double value;
     if (!read_real(in, value))
         return false;
@@ -171,9 +255,17 @@ template <class F, class C> bool read_float(Cursor<C>& in, F& out) {
     return true;
 }
 
+template <class F, class C> bool read_float(Cursor<C>& in, F& out) {
+    if constexpr (std::is_same_v<F, float>) {
+        if (read_short_float(in, out))
+            return true;
+    }
+    return read_extended_float(in, out);
+}
+
 template <class C> bool convert_bool(std::basic_string_view<C> text, bool& out) {
-    static constexpr const char* spellings[] = {"false", "true",  "0",     "1",
-                                                "False", "True", "FALSE", "TRUE"};
+    static constexpr std::string_view spellings[] = {"false", "true", "0",     "1",
+                                                     "False", "True", "FALSE", "TRUE"};
     for (int i = 0; i < 8; ++i) {
         std::string_view s = spellings[i];
         if (text.size() != s.size())
@@ -259,6 +351,15 @@ bool convert(std::u16string_view text, std::u16string& out) {
     out.assign(text);
     return true;
 }
+
+namespace detail {
+
+bool convert_extended(std::string_view text, float& out) {
+    Cursor<char> in{text};
+    return read_extended_float(in, out);
+}
+
+} // namespace detail
 
 std::string format(int value) { return std::to_string(value); }
 std::string format(unsigned value) { return std::to_string(value); }

@@ -5,6 +5,7 @@
 #include "kesto/resource/resource.h"
 #include "libxml_errors.h"
 
+#include <libxml/tree.h>
 #include <libxml/xmlreader.h>
 
 #include <algorithm>
@@ -21,6 +22,21 @@ constexpr int kEndElement = 15; // XML_READER_TYPE_END_ELEMENT
 
 std::string_view view(const xmlChar* text) {
     return text ? std::string_view(reinterpret_cast<const char*>(text)) : std::string_view();
+}
+
+// True when the element's attributes can be read straight off its node, as
+// the reader would deliver them: no namespace declarations (the reader lists
+// those first) or prefixed names (it joins those with their prefix), and
+// every value one plain text (the reader assembles anything else, such as
+// entity references).
+bool plain_attributes(const xmlNode* node) {
+    if (node == nullptr || node->type != XML_ELEMENT_NODE || node->nsDef != nullptr)
+        return false;
+    for (const xmlAttr* a = node->properties; a != nullptr; a = a->next)
+        if (a->ns != nullptr || (a->children != nullptr && (a->children->type != XML_TEXT_NODE ||
+                                                            a->children->next != nullptr)))
+            return false;
+    return true;
 }
 
 void log_rejected(std::string_view name) {
@@ -158,7 +174,20 @@ void StreamResourceImpl::refuse() {
 }
 
 bool StreamResourceImpl::ParseObject(Object& object) {
-    if (xmlTextReaderHasAttributes(reader_) == 1) {
+    if (xmlTextReaderHasAttributes(reader_) == 1 &&
+        plain_attributes(xmlTextReaderCurrentNode(reader_))) {
+        // The common case, without four library calls per attribute.
+        for (const xmlAttr* a = xmlTextReaderCurrentNode(reader_)->properties; a != nullptr;
+             a = a->next) {
+            std::string_view name = view(a->name);
+            std::string_view value =
+                a->children != nullptr ? view(a->children->content) : std::string_view();
+            if (!dispatch_attribute(object, *this, name, value)) {
+                log_rejected(name);
+                return false;
+            }
+        }
+    } else if (xmlTextReaderHasAttributes(reader_) == 1) {
         int more = xmlTextReaderMoveToFirstAttribute(reader_);
         while (more == 1) {
             std::string_view name = view(xmlTextReaderConstName(reader_));

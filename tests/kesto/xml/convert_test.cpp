@@ -1,8 +1,12 @@
 #include "kesto/xml/convert.h"
 
+#include "convert_detail.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <optional>
 #include <limits>
@@ -160,4 +164,55 @@ TEST(Convert, FormatRoundTrips) {
     EXPECT_EQ(format(Vector3f{1.5f, -2, 0}), "1.5 -2 0");
     EXPECT_EQ(read<Vector3f>(format(Vector3f{0.25f, 100, -3})), (Vector3f{0.25f, 100, -3}));
     EXPECT_EQ(read<bool>(format(true)), true);
+}
+
+// Short decimals read into floats take a shortcut; it must give the float the
+// digit-by-digit extended reading gives, bit for bit, including next to the
+// points where a float rounds up instead of down.
+TEST(Convert, FloatsReadAlikeByShortcutAndExtendedReading) {
+    auto same = [](const std::string& text) {
+        float fast = 0, slow = 0;
+        bool fast_ok = convert(std::string_view(text), fast);
+        bool slow_ok = detail::convert_extended(text, slow);
+        if (fast_ok != slow_ok)
+            return false;
+        return !fast_ok || std::memcmp(&fast, &slow, sizeof fast) == 0;
+    };
+    for (const char* text :
+         {"0", "-0", "-0.0", "0.1", "1.5707963", "832.125", "16777217", "33554433", "33554435.0",
+          "1.000000059604645", "1.0000000596046448", "0.999999970197677612", "0.99999997",
+          "3.4028235e38", "999999999999999.9", "1000000000000000.5", "000000000000000001.25",
+          "1.000000000000000", "7.", ".75", "-2.5,", "  \t12.5 "}) {
+        SCOPED_TRACE(text);
+        EXPECT_TRUE(same(text));
+    }
+    // Random floats and the midpoints between neighbours, printed with 1 to
+    // 17 significant digits: the short forms sit on both sides of a rounding
+    // boundary and on it.
+    std::uint64_t state = 0x9e3779b97f4a7c15u;
+    auto next = [&state] {
+        state ^= state << 13;
+        state ^= state >> 7;
+        state ^= state << 17;
+        return state;
+    };
+    int mismatches = 0;
+    for (int i = 0; i < 200000 && mismatches < 5; ++i) {
+        const std::uint64_t r = next();
+        // Exponents from about 2^-20 to 2^40 cover data-file magnitudes.
+        const std::uint32_t bits =
+            (std::uint32_t(107 + r % 60) << 23) | std::uint32_t(r >> 40 & 0x7fffff);
+        float f;
+        std::memcpy(&f, &bits, sizeof f);
+        double value = double(f);
+        if (r >> 63)
+            value += (double(std::nextafter(f, 2 * f)) - value) / 2;
+        char text[64];
+        std::snprintf(text, sizeof text, "%.*g", int(1 + (r >> 32) % 17),
+                      (r >> 62 & 1) ? -value : value);
+        if (!same(text)) {
+            ADD_FAILURE() << "reads differently: " << text;
+            ++mismatches;
+        }
+    }
 }

@@ -112,6 +112,33 @@ TEST_F(ReaderTest, AttributesInOrderThenChildrenThenEnd) {
     EXPECT_EQ(log.text(), "");
 }
 
+// Attributes reach the object with the names and values the text reader
+// gives, however they are written: namespace declarations first, prefixed
+// names joined, references and entities expanded, empty values empty.
+TEST_F(ReaderTest, AttributeNamesAndValuesInEveryForm) {
+    struct Case {
+        const char* xml;
+        const char* trace;
+    } cases[] = {
+        {"<Root id='1' value='' name='x'/>", "id=1 value= name=x > "},
+        {"<Root name='&#65;&amp;&lt;&#x42;&quot;'/>", "name=A&<B\" > "},
+        {"<Root xmlns:p='urn:p' p:id='3' id='4'/>", "xmlns:p=urn:p p:id=3 id=4 > "},
+        {"<Root xmlns='urn:d' id='5'/>", "xmlns=urn:d id=5 > "},
+        {"<!DOCTYPE Root [<!ENTITY e 'ee'>]><Root id='1' name='a&e;b' value='&e;'/>",
+         "id=1 name=aeeb value=ee > "},
+        {"<Root><Item id='1'/><Item xmlns:q='urn:q' q:value='2' id='3'/><Item value='4'/></Root>",
+         "<Item id=1 > <Item xmlns:q=urn:q q:value=2 id=3 > <Item value=4 > > "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.xml);
+        Recorder::Shared shared;
+        shared.attributes.insert({"xmlns", "xmlns:p", "xmlns:q", "p:id", "q:value"});
+        Recorder top(shared);
+        EXPECT_TRUE(parse_memory(c.xml, "Root", top, "test.xml"));
+        EXPECT_EQ(shared.trace, c.trace);
+    }
+}
+
 TEST_F(ReaderTest, EmptyElementTagAndStartEndPairReadAlike) {
     auto a = parse("<Root><Item id=\"7\"/></Root>");
     auto b = parse("<Root><Item id=\"7\"></Item></Root>");

@@ -1,6 +1,7 @@
 #include "kesto/lib3d/hard/render_list.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 namespace kesto::lib3d::hard {
@@ -10,6 +11,22 @@ constexpr struct {
     const char* name;
     BlendMode mode;
 } blend_names[] = {{"BM_ALPHA", BM_ALPHA}, {"BM_ADD", BM_ADD}, {"BM_ADD_ALPHA", BM_ADD_ALPHA}};
+
+// Field for field; keys by their bits, so that even a zero's sign carries
+// over exactly.
+bool same_entries(const std::vector<SortEntry>& a, const std::vector<SortEntry>& b) {
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        const SortEntry& x = a[i];
+        const SortEntry& y = b[i];
+        if (x.index != y.index || x.texture != y.texture || x.vertex_buffer != y.vertex_buffer ||
+            x.kind != y.kind ||
+            std::bit_cast<std::uint32_t>(x.key) != std::bit_cast<std::uint32_t>(y.key))
+            return false;
+    }
+    return true;
+}
 } // namespace
 
 bool blend_mode_from_name(std::string_view name, BlendMode& out) {
@@ -117,6 +134,15 @@ void prepare_render_order(RenderList& list) {
                                     item.texture});
     }
 
+    // The same input always sorts to the same output, so last frame's order
+    // stands when nothing that keys the sort has changed.
+    if (same_entries(entries, list.last_unsorted_)) {
+        entries.assign(list.last_sorted_.begin(), list.last_sorted_.end());
+        list.opaque_count_ = list.last_opaque_count_;
+        return;
+    }
+    list.last_unsorted_.assign(entries.begin(), entries.end());
+
     auto order = [](const SortEntry& a, const SortEntry& b) {
         if (a.key != b.key)
             return a.key < b.key;
@@ -131,6 +157,8 @@ void prepare_render_order(RenderList& list) {
         std::partition_point(entries.begin(), entries.end(),
                              [](const SortEntry& e) { return e.key < 0; }) -
         entries.begin());
+    list.last_sorted_.assign(entries.begin(), entries.end());
+    list.last_opaque_count_ = list.opaque_count_;
 }
 
 void walk_render_list(RenderList& list, RenderVisitor& visitor) {

@@ -242,7 +242,8 @@ void Node::set_position(const Vector3f& p) {
     if (p == position_)
         return;
     position_ = p;
-    on_transform_changed();
+    local_dirty_ = true;
+    world_changed_ = true;
 }
 
 void Node::set_rotation(const Vector3f& r) {
@@ -267,10 +268,15 @@ void Node::set_absolute(bool absolute) {
 }
 
 const Matrix4& Node::get_local_matrix() const {
-    if (local_dirty_) {
+    if (linear_dirty_) {
         local_ = Matrix4::compose(position_, rotation_, scale_);
-        local_dirty_ = false;
+        linear_dirty_ = false;
+    } else if (local_dirty_) {
+        local_.m[0][3] = position_.x;
+        local_.m[1][3] = position_.y;
+        local_.m[2][3] = position_.z;
     }
+    local_dirty_ = false;
     return local_;
 }
 

@@ -79,12 +79,18 @@ SpriteQuad sprite_quad(const SpriteShape& shape, const TexCoordMap& map, const M
     }
 
     SpriteQuad q;
-    const std::array<Vector3f, 4> local{{{x0, y0, 0}, {x0, y0 + qh, 0}, {x0 + qw, y0, 0},
-                                         {x0 + qw, y0 + qh, 0}}};
-    for (int i = 0; i < 4; ++i) {
-        q.corners[i] = world.transform_point(local[i]);
-        q.corners[i].z = 0;
-    }
+    // Each corner straight from its two coordinates: a table of the local
+    // corners built on the stack and read back as vectors stalled on every
+    // sprite (the reads waited for the narrower writes).
+    auto corner = [&world](float x, float y) {
+        Vector3f c = world.transform_point({x, y, 0});
+        c.z = 0;
+        return c;
+    };
+    q.corners[0] = corner(x0, y0);
+    q.corners[1] = corner(x0, y0 + qh);
+    q.corners[2] = corner(x0 + qw, y0);
+    q.corners[3] = corner(x0 + qw, y0 + qh);
     const float u0 = map.u(s0), u1 = map.u(s1), v0 = map.v(t0), v1 = map.v(t1);
     q.uvs = {{{u0, v0}, {u0, v1}, {u1, v0}, {u1, v1}}};
     if (world.m[0][0] * world.m[1][1] < 0) {

@@ -329,8 +329,11 @@ void Sprite::render_to_list(hard::RenderList& list, const Node* camera) {
                               });
             hard::RenderItem& item = list.add_item();
             // The corners are already in world space; the item keeps the
-            // node's depth so that it sorts with the rest of the scene.
-            item.world = Matrix4::translation({0, 0, get_world_matrix().m[2][3]});
+            // node's depth so that it sorts with the rest of the scene. The
+            // item's world starts as the identity: setting the one entry in
+            // place is the translation matrix without building and copying
+            // one on the stack (which stalled on every sprite).
+            item.world.m[2][3] = get_world_matrix().m[2][3];
             item.colour = color_;
             item.transparency = std::max(transparency_, 0.0);
             item.stages[0].texture = texture;

@@ -237,3 +237,45 @@ TEST(BlendModeNames, RoundTripAndRejectUnknownWords) {
 }
 
 } // namespace
+
+// A list orders each frame exactly as a fresh list would, whether the frame
+// repeats the last one (whose order it reuses) or differs from it in a
+// single depth, texture or count. Equal entries (point sprites at one
+// distance) are included: their order must match too.
+TEST_F(RenderListTest, EveryFrameOrdersAsAFreshListWould) {
+    auto fill = [&](hard::RenderList& target, int frame) {
+        target.clear();
+        target.set_camera(Matrix4::identity(), Matrix4::identity());
+        target.frustum_culling = false;
+        target.mode_2d = true;
+        const int count = frame == 5 ? 39 : 40;
+        for (int i = 0; i < count; ++i) {
+            float z = float(1 + (i * 7) % 5);
+            if (frame >= 3 && i == 17)
+                z = 2.5f; // one item moves in depth from frame 3 on
+            hard::Texture* texture = i % 3 == 0 ? opaque_textures[std::size_t(i) % 2].get()
+                                                : alpha_textures[std::size_t(i) % 3].get();
+            if (frame >= 7 && i == 4)
+                texture = alpha_textures[0].get(); // and one changes picture
+            target.add_item(item_at({0, 0, z}, texture, buffers[std::size_t(i) % 3].get()));
+        }
+        for (int i = 0; i < 6; ++i)
+            target.add_point_sprite(
+                {Matrix4::translation({0, 0, 3}), nullptr, alpha_textures[1].get(), 0, 1});
+    };
+    for (int frame = 0; frame < 9; ++frame) {
+        SCOPED_TRACE(frame);
+        fill(list, frame);
+        hard::prepare_render_order(list);
+        hard::RenderList fresh;
+        fill(fresh, frame);
+        hard::prepare_render_order(fresh);
+        ASSERT_EQ(list.sort_entries().size(), fresh.sort_entries().size());
+        EXPECT_EQ(list.opaque_count(), fresh.opaque_count());
+        for (std::size_t i = 0; i < fresh.sort_entries().size(); ++i) {
+            const hard::SortEntry& a = list.sort_entries()[i];
+            const hard::SortEntry& b = fresh.sort_entries()[i];
+            EXPECT_TRUE(a.kind == b.kind && a.index == b.index && a.key == b.key) << "entry " << i;
+        }
+    }
+}

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <memory>
 
 namespace {
@@ -88,6 +89,34 @@ TEST(NodeTest, LocalMatrixIsRotationTimesScaleWithTranslation) {
     expect_near(m.transform_vector({1, 0, 0}), {0, 2, 0});
     expect_near(m.transform_vector({0, 1, 0}), {-3, 0, 0});
     expect_near(m.get_translation(), {10, 20, 30});
+}
+
+// A move alone refreshes only the translation of the cached local matrix;
+// after any mix of moves, turns and scalings the matrix must still be the
+// full composition, bit for bit.
+TEST(NodeTest, LocalMatrixAfterMovesTurnsAndScalingsEqualsTheFullComposition) {
+    Node n;
+    Vector3f position{0, 0, 0}, rotation{0, 0, 0}, scale{1, 1, 1};
+    const struct {
+        char what; // 'p'osition, 'r'otation, 's'cale
+        Vector3f value;
+    } steps[] = {
+        {'p', {10, 20, 30}}, {'r', {0.1f, -0.2f, 0.3f}}, {'p', {-5, 7.5f, 1}}, {'p', {-5, 8.5f, 1}},
+        {'s', {2, 3, 4}},    {'p', {0.25f, 0, -3}},      {'r', {0, 0, 1.5f}},  {'s', {1, 1, 1}},
+        {'p', {1e6f, -1e-6f, 0}},
+    };
+    for (std::size_t i = 0; i < std::size(steps); ++i) {
+        SCOPED_TRACE(i);
+        const auto& step = steps[i];
+        if (step.what == 'p')
+            n.set_position(position = step.value);
+        else if (step.what == 'r')
+            n.set_rotation(rotation = step.value);
+        else
+            n.set_scale(scale = step.value);
+        const Matrix4 want = Matrix4::compose(position, rotation, scale);
+        EXPECT_EQ(std::memcmp(&n.get_local_matrix(), &want, sizeof want), 0);
+    }
 }
 
 TEST(NodeTest, WorldMatricesComposeAndAbsoluteIgnoresAncestors) {

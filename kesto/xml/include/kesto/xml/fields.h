@@ -42,6 +42,7 @@
 #include "kesto/xml/object.h"
 
 #include <cassert>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -113,13 +114,31 @@ private:
     template <class V> struct Entry {
         std::string name;
         V value;
+        std::uint32_t key = key_of(name);
     };
     template <class V> using List = std::vector<Entry<V>>;
 
+    // Length, first and last byte in one word: names of an element nearly
+    // always differ there, so a candidate usually costs one comparison and
+    // the full bytes are compared once, for the name that matches.
+    static std::uint32_t key_of(std::string_view name) {
+        if (name.empty())
+            return 0;
+        return std::uint32_t(name.size() & 0xffff) |
+               std::uint32_t(static_cast<unsigned char>(name.front())) << 16 |
+               std::uint32_t(static_cast<unsigned char>(name.back())) << 24;
+    }
     template <class V> static const V* find(const List<V>& list, std::string_view name) {
-        for (const Entry<V>& e : list)
-            if (e.name.size() == name.size() && e.name == name)
+        const std::uint32_t key = key_of(name);
+        for (const Entry<V>& e : list) {
+            if (e.key != key)
+                continue;
+            std::size_t i = 1; // the first byte is in the key
+            while (i < name.size() && e.name[i] == name[i])
+                ++i;
+            if (i >= name.size())
                 return &e.value;
+        }
         return nullptr;
     }
 

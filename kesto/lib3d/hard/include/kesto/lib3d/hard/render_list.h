@@ -45,6 +45,10 @@ struct TextureStage {
 };
 
 struct RenderItem {
+    // Provided, so that a new item (add_item(), thousands a frame) is written
+    // once from the member defaults instead of being zero-filled first.
+    RenderItem() noexcept {}
+
     Vector3f colour{1, 1, 1};
     // Further material colours; only the 3D types use them.
     Vector3f ambient{1, 1, 1};
@@ -176,6 +180,13 @@ private:
     std::vector<PointSpriteItem> point_sprites_;
     std::vector<SortEntry> sort_entries_;
     std::size_t opaque_count_ = 0;
+    // The last sort's input and output. A frame whose entries equal the last
+    // frame's, field for field, would sort to the same order, so it takes
+    // that order instead of sorting again: still scenes, and sprites moving
+    // within their depth, skip the sort. Kept across clear().
+    std::vector<SortEntry> last_unsorted_;
+    std::vector<SortEntry> last_sorted_;
+    std::size_t last_opaque_count_ = 0;
 };
 
 // True when the sphere (world centre, radius) lies wholly outside the
@@ -185,7 +196,8 @@ bool sphere_outside_frustum(const Matrix4& projection_view, Vector3f centre, flo
 // Culls, keys and sorts the list into its sort entries: the opaque group
 // (key -1) first, then the transparent group; each ordered by ascending key,
 // then descending texture, then descending vertex buffer. The order within
-// equal entries is unspecified.
+// equal entries is unspecified, but the same entries in the same order always
+// give the same order.
 void prepare_render_order(RenderList& list);
 
 // The fixed states of one pass, as data the device applies.

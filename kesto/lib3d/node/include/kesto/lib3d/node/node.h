@@ -163,7 +163,11 @@ protected:
     // binding it to the copy.
     void clone_children_into(Node& copy) const;
     // Shared by the matching set_attribute overloads.
-    void on_transform_changed() { local_dirty_ = true; world_changed_ = true; }
+    void on_transform_changed() {
+        linear_dirty_ = true;
+        local_dirty_ = true;
+        world_changed_ = true;
+    }
 
 private:
     class NodeSoul : public animate::Soul {
@@ -186,6 +190,10 @@ private:
     mutable Matrix4 local_ = Matrix4::identity();
     Matrix4 world_ = Matrix4::identity();
     mutable bool local_dirty_ = true;
+    // Rotation or scale changed since local_ was built. A move alone only
+    // rewrites local_'s translation column, which is all compose() puts the
+    // position in: moving sprites skip three rotations a frame.
+    mutable bool linear_dirty_ = true;
     bool world_changed_ = true;
     bool absolute_ = false;
     bool visible_ = true;
