@@ -31,7 +31,10 @@
 #include "quit_dialog.h"
 #include "screens/backends.h"
 #include "scenery/preloaded_pictures.h"
+#include "scenery/level_scenery.h"
 #include "screens/game_screen.h"
+#include "screens/menu_screen.h"
+#include "screens/profile_progress.h"
 #include "sound/sound_cues.h"
 #include "tutorial/tutorial_nodes.h"
 
@@ -42,6 +45,34 @@
 namespace tarbell {
 
 namespace {
+
+// A menu's animated background: the decorations of its document, laid out
+// like a level's over the design screen, whose centre is the menu's origin.
+class MenuScenery : public screens::MenuDecorations {
+public:
+    MenuScenery(const std::string& document, kesto::lib3d::node::Node& parent,
+                kesto::Vector2i screen) {
+        ScenerySetup setup;
+        setup.metrics = FieldMetrics::Read();
+        setup.displaySize = {float(screen.x), float(screen.y)};
+        setup.pictures = PictureMode::Required;
+        scenery_ = LoadDecorationsScenery(document, setup);
+        origin_ = new kesto::lib3d::node::Node(kesto::Atom("DecorationsOrigin"), &parent);
+        origin_->set_position(
+            {-setup.displaySize.x * 0.5f + setup.metrics.offsetX, -setup.displaySize.y * 0.5f, 0});
+        scenery_->Attach(*origin_);
+    }
+    void Update(double dt) override { scenery_->Update(float(dt)); }
+
+private:
+    std::unique_ptr<DecorationsScenery> scenery_;
+    kesto::lib3d::node::Node* origin_ = nullptr;
+};
+
+screens::ProfileProgress& Progress() {
+    static screens::ProfileProgress progress;
+    return progress;
+}
 
 TarbellApplication* g_application = nullptr;
 
@@ -145,9 +176,13 @@ TarbellApplication::~TarbellApplication() {
     // knows the switches; then the preloaded pictures, the loading scene,
     // the screens and the definition.
     if (profiles_ready_) {
+        screens::MenuScreen::SetDecorationsFactory({});
+        if (PlayerProgress::Installed() == &Progress())
+            PlayerProgress::Install(nullptr);
         if (sound_)
             ProfileManager::Instance()->SaveCurrent();
-        ProfileManager::Instance(false);
+        else
+            ProfileManager::Instance()->SaveCurrentKeepingSwitches();
     }
     if (cheat_words_listening_)
         if (auto* input = kesto::input::Manager::find())
@@ -160,6 +195,9 @@ TarbellApplication::~TarbellApplication() {
     loading_root_.clear_children();
     root_.reset();
     definition_.reset();
+    // The profiles go once no screen (a game's achievements) refers to them.
+    if (profiles_ready_)
+        ProfileManager::Instance(false);
     if (!setup_.testing.play.empty())
         SetPlayedLevelFile({});
     if (g_application == this)
@@ -216,6 +254,14 @@ void TarbellApplication::Initialize(const std::string& path) {
         SoundCueService::Instance().PlayMusic(MainTheme);
     }
     profiles_ready_ = true;
+    // The saved players, unless a test handed the game one of its own.
+    if (!PlayerProgress::Installed())
+        PlayerProgress::Install(&Progress());
+    screens::MenuScreen::SetDecorationsFactory(
+        [this](const std::string& document, kesto::lib3d::node::Node& parent)
+            -> std::unique_ptr<screens::MenuDecorations> {
+            return std::make_unique<MenuScenery>(document, parent, GetScreenSize());
+        });
     achievement_popup::Install();
     if (!cheat_words_listening_) {
         kesto::input::Manager::instance().AddListener(&CheatWordService::Instance());

@@ -22,6 +22,10 @@ void PlayerProgress::Install(PlayerProgress* progress) {
     installed = progress;
 }
 
+PlayerProgress* PlayerProgress::Installed() {
+    return installed;
+}
+
 void MemoryProgress::TakeManaPoints(int amount) {
     if (amount > 0)
         mana_points_ = std::max(0, mana_points_ - amount);

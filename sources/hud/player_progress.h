@@ -17,6 +17,8 @@
 #include <string>
 #include <string_view>
 
+class AchievementCollection;
+
 namespace tarbell {
 
 class PlayerProgress {
@@ -40,10 +42,14 @@ public:
     virtual bool TakeHint(std::string_view hint) = 0;
     // Writes the player's state where it is kept (a level has ended).
     virtual void SaveProgress() = 0;
+    // The player's achievements, watching the level; null when none.
+    virtual AchievementCollection* Achievements() { return nullptr; }
 
     // The current player. Install(nullptr) goes back to the built-in one.
     static PlayerProgress& Current();
     static void Install(PlayerProgress* progress);
+    // The installed player; null while the built-in one stands in.
+    static PlayerProgress* Installed();
 };
 
 class MemoryProgress : public PlayerProgress {

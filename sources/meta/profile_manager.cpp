@@ -270,6 +270,11 @@ void ProfileManager::SaveCurrent(tarbell::SoundCueService& cues) {
     profile.Save();
 }
 
+void ProfileManager::SaveCurrentKeepingSwitches() {
+    WriteSettings();
+    Current().Save();
+}
+
 void ProfileManager::SaveCurrent() {
     SaveCurrent(tarbell::SoundCueService::Instance());
 }

@@ -85,6 +85,9 @@ public:
     // into the current profile and saves it.
     void SaveCurrent(tarbell::SoundCueService& cues);
     void SaveCurrent();
+    // The same without a sound service: the switches stored in the profile
+    // stay as they are (a program running silent).
+    void SaveCurrentKeepingSwitches();
     // Hands the current profile's sound options to the sound service.
     void ApplyOptions(tarbell::SoundCueService& cues);
     void ApplyOptions();

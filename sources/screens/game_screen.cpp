@@ -1,5 +1,8 @@
 #include "game_screen.h"
 
+#include "achievements/achievement_collection.h"
+#include "achievements/cheat_words.h"
+#include "achievements/level_achievements_adapter.h"
 #include "effects/particle_effects.h"
 #include "game/animation/animation_player.h"
 #include "game/animation/group_animation.h"
@@ -23,7 +26,10 @@
 #include "level/background_scenery.h"
 #include "level/field_pointer.h"
 #include "level/level.h"
+#include "scenery/level_scenery.h"
+#include "scenery/preloaded_pictures.h"
 #include "sound/level_sounds.h"
+#include "tutorial/level_tutorial.h"
 
 #include "gameplay/gameplay_random.h"
 #include "gameplay/level_loader.h"
@@ -106,17 +112,36 @@ public:
         screen_.hud_ = hud.get();
         return hud;
     }
-    std::unique_ptr<LevelTutorial> CreateTutorial(const std::string&) override { return nullptr; }
+    std::unique_ptr<LevelTutorial> CreateTutorial(const std::string& file) override {
+        TutorialContext context;
+        context.animations = screen_.animations_.get();
+        context.texts = screen_.GetHost().GetService<game::TextService>();
+        GameScreen& screen = screen_;
+        context.endlessMana = [&screen] { return screen.Player().HasEndlessMana(); };
+        auto slot = CreateLevelTutorial(file, *screen_.level_, screen_.InterfaceLayer(), context,
+                                        &hints_);
+        screen_.tutorial_ = slot.get();
+        return slot;
+    }
     std::unique_ptr<LevelScenery> CreateScenery(const LevelDecorations& decorations,
-                                                Water&) override {
-        return std::make_unique<BackgroundScenery>(screen_.metrics_, decorations.backgroundType);
+                                                Water& water) override {
+        ScenerySetup setup;
+        setup.metrics = screen_.metrics_;
+        setup.displaySize = screen_.design_;
+        // The sky has its own generator: the level's draws stay the same
+        // as in a headless game of the same seed.
+        setup.random = screen_.random_.get();
+        setup.pictures = PictureMode::Required;
+        return CreateLevelScenery(decorations, water, setup);
     }
     bool HasEndlessMana() const override { return screen_.Player().HasEndlessMana(); }
     int ManaPoints() const override { return screen_.Player().ManaPoints(); }
     void TakeManaPoints(int amount) override { screen_.Player().TakeManaPoints(amount); }
     void ShowProfileHint(std::string_view hint) override {
-        if (screen_.Player().TakeHint(hint))
-            kesto::logs::log_if_exists("Game screen: hint \"" + std::string(hint) + "\"");
+        if (screen_.tutorial_)
+            screen_.tutorial_->ShowProfileHint(hint);
+        else
+            screen_.Player().TakeHint(hint);
     }
     Vector2f RenderSize() const override { return screen_.design_; }
     void OnLevelEndReport(Level&, int score, bool won) override {
@@ -134,7 +159,18 @@ public:
     }
 
 private:
+    // The once-a-player hints count on the player's profile.
+    class Hints : public ProfileHintCounters {
+    public:
+        explicit Hints(GameScreen& screen) : screen_(screen) {}
+        bool TakeHint(std::string_view hint) override { return screen_.Player().TakeHint(hint); }
+
+    private:
+        GameScreen& screen_;
+    };
+
     GameScreen& screen_;
+    Hints hints_{screen_};
 };
 
 class GameScreen::EndActions : public LevelEndActions {
@@ -165,10 +201,17 @@ GameScreen::~GameScreen() {
             manager->RemoveListener(this);
     // The pause count was given back when the screen took its exit; at the
     // program's end the cue service has already gone and is not made again.
+    if (mana_word_)
+        CheatWordService::Instance().Word(CheatWordService::kManaWord).RemoveCallback(mana_word_);
+    if (achievements_)
+        achievements_->SetPopupParent(nullptr);
     end_window_.reset();
     running_.reset();
     // The level's nodes live under the screen's root; the level goes first.
+    tutorial_ = nullptr;
     level_.reset();
+    achievements_adapter_.reset();
+    preloaded_.reset();
 }
 
 GameScreen* GameScreen::Current() {
@@ -259,8 +302,17 @@ void GameScreen::OnInitialized() {
     options_->set_position({kOptionsHiddenX * metrics_.scale, at.y, at.z});
     dialog_->set_visible(false);
 
+    preloaded_ = std::make_unique<PreloadedPictures>(PreloadedPictures::Set::GameScreen,
+                                                     PictureMode::Optional);
     BuildLevel();
     end_window_->SetLevel(level_.get());
+    if (achievements_)
+        achievements_->SetPopupParent(&InterfaceLayer());
+    // The mana word fills the bar while a level is on.
+    mana_word_ = CheatWordService::Instance().Word(CheatWordService::kManaWord).AddCallback([this] {
+        if (level_ && !finished_ && level_->HasMana())
+            level_->AddMana(100.0f);
+    });
     if (!level_->HasMana())
         EnableButton("ManaButton", false);
 
@@ -320,6 +372,11 @@ void GameScreen::BuildLevel() {
     setup.services.random = &GameplayRandom::Shared();
     setup.services.animations = animations_.get();
     setup.services.catalogue = record ? catalogue : nullptr;
+    achievements_ = Player().Achievements();
+    if (achievements_) {
+        achievements_adapter_ = std::make_unique<AchievementsAdapter>(*achievements_);
+        setup.services.achievements = achievements_adapter_.get();
+    }
     setup.services.pictures = PictureMode::Required;
     level_ = CreateLevel(loader, setup);
 
@@ -395,8 +452,24 @@ void GameScreen::OnEvent(kesto::input::InputEvent& event) {
 }
 
 void GameScreen::ClickAt(Vector2f axes) {
-    if (level_ && !left_ && !paused_ && !finished_)
-        level_->Click(PointerToField(level_->Metrics(), axes, design_));
+    if (!level_ || left_ || paused_ || finished_)
+        return;
+    const Vector2f field = PointerToField(level_->Metrics(), axes, design_);
+    // A click on a hint's box only hides the hint.
+    if (tutorial_ && field_) {
+        const Vector3f at = field_->get_position();
+        if (tutorial_->ClickAt({field.x + at.x, field.y + at.y}))
+            return;
+    }
+    level_->Click(field);
+}
+
+Node& GameScreen::InterfaceLayer() {
+    Node& root = GetRootNode();
+    if (Node* layer = root.find_node(Atom("InterfaceLayer"), false))
+        return *layer;
+    // Hints and achievement notices lie over the field and the HUD.
+    return *new Node(Atom("InterfaceLayer"), &root);
 }
 
 // ---- pause -------------------------------------------------------------------------------------

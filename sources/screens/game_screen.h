@@ -47,11 +47,15 @@ class BaseAnimation;
 class GameplayRandom;
 class Level;
 class LevelSounds;
+class AchievementCollection;
+class AchievementsAdapter;
 
 namespace tarbell {
 class GameHud;
 class ParticleEffects;
 class PlayerProgress;
+class LevelTutorialSlot;
+class PreloadedPictures;
 } // namespace tarbell
 
 namespace tarbell::screens {
@@ -116,6 +120,8 @@ public:
     // The player the screen plays for (PlayerProgress::Current() unless set
     // before initialisation).
     PlayerProgress& Player() const;
+    // The node over the field and the HUD where hints and notices go.
+    kesto::lib3d::node::Node& InterfaceLayer();
     void SetPlayer(PlayerProgress* player) { player_ = player; }
 
 private:
@@ -150,6 +156,13 @@ private:
     std::unique_ptr<ParticleEffects> effects_;
     std::unique_ptr<LevelEndWindow> end_window_;
     std::unique_ptr<Level> level_;
+    // The level's tutorial (owned by the level), the player's achievements
+    // and what feeds them, the pictures a game screen keeps loaded.
+    LevelTutorialSlot* tutorial_ = nullptr;
+    AchievementCollection* achievements_ = nullptr;
+    std::unique_ptr<AchievementsAdapter> achievements_adapter_;
+    std::unique_ptr<PreloadedPictures> preloaded_;
+    int mana_word_ = 0;
     GameHud* hud_ = nullptr;                 // the level's
     std::unique_ptr<BaseAnimation> running_; // the pause panel's slide
     std::string pending_exit_;

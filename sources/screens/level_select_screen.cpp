@@ -1,5 +1,7 @@
 #include "level_select_screen.h"
 
+#include "game_screen.h"
+
 #include "achievements/cheat_words.h"
 #include "game/animation/animation_player.h"
 #include "game/animation/base_animation.h"
@@ -280,6 +282,7 @@ void LevelSelectScreen::ChooseLevel(std::size_t index) {
     left_ = true;
     Click();
     SetSelectedLevel(levels_[index]);
+    GameScreen::SetLevelToPlay(*levels_[index]);
     GetHost().GetScreenManager().Exit("Game");
 }
 
