@@ -480,6 +480,9 @@ void GameScreen::SetPaused(bool paused, bool quiet) {
     if (!quiet)
         PlayClick();
     paused_ = paused;
+    // Hints and notices wait behind the pause panel.
+    if (Node* layer = GetRootNode().find_node(Atom("InterfaceLayer"), false))
+        layer->set_visible(!paused);
     EnableButton("PauseButton", !paused && !finished_);
     EnableButton("ManaButton", !paused && !finished_ && level_->HasMana());
     EnablePanelButtons(paused);

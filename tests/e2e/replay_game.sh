@@ -1,6 +1,6 @@
 #!/bin/bash
 # A recorded game replays in the real program to its end: the headless
-# player (tarbell-tool play) plays the first shipped level with a seed and a
+# player (tarbell-tool play) plays a shipped level with a seed and a
 # fixed step, to a win ("win": it collects monsters first) or to a loss
 # ("lose": it clicks the smallest groups until the mana runs out), and
 # writes its clicks as a replay of pointer events; the program then plays
@@ -14,7 +14,9 @@ set -u
 outcome=$1
 keep=$2
 bin=$(dirname "$TARBELL")
-level="$bin/data/levels/level01.xml"
+# A day level without a tutorial: in the window a hint takes the first
+# clicks for itself, which the headless player does not see.
+level="$bin/data/levels/level07.xml"
 replay="$E2E_TMP/$outcome.replay"
 log="$E2E_TMP/replay_$outcome.log"
 seed=7

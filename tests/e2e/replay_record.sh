@@ -27,6 +27,9 @@ for x in 200 330 460 590 720 850; do
     sleep 0.5
 done
 xdotool key --window "$W" a
+# Esc pauses: the quit question would pause the game anyway (the window
+# loses the focus), so both games end on the pause panel.
+xdotool key --window "$W" Escape
 sleep 1
 "$E2E_CLOSE_WINDOW" "$W" || fail "could not send the close request"
 wait_exit "$GAME_PID" 120 || fail "the recorded game did not end" "$log"
@@ -40,6 +43,10 @@ clicks=$(grep -c ' release left' "$replay")
 [ "$clicks" -ge 6 ] || fail "$clicks button releases recorded" "$replay"
 
 log="$E2E_TMP/replay.log"
+# The replay plays for a player as new as the recorded one: achievements the
+# recorded game earned would not be announced again.
+export XDG_DATA_HOME="$E2E_TMP/replay_home"
+mkdir -p "$XDG_DATA_HOME"
 start_game replay -nofullscreen --play "$level" --seed 3 --fixed-dt 0.1 --replay "$replay" \
     --screenshot "$E2E_TMP/replay.png"
 W=$(game_window)
