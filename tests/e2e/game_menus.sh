@@ -45,14 +45,16 @@ click 372 404 'screen "LevelSelect"'
 sleep 2
 click 187 210 'screen "Game"'
 sleep 3
-# Esc leaves the level for the map, whose back button (scene -440, -318)
-# leads to the menu.
-xdotool key --window "$W" Escape
-wait_log "$log" 'screen "LevelSelect"' || fail "Esc did not leave the level" "$log"
-sleep 1
+# Esc pauses the level; the pause panel's "Home" asks whether to leave, and
+# "Yes" goes back to the main menu.
 lines=$(grep -c 'screen "MainMenu"' "$log")
-click 72 702
+xdotool key --window "$W" Escape
+sleep 1.5
+click 512 542
+sleep 1
+click 380 444
 for _ in $(seq 100); do [ "$(grep -c 'screen "MainMenu"' "$log")" -gt "$lines" ] && break; sleep 0.1; done
+[ "$(grep -c 'screen "MainMenu"' "$log")" -gt "$lines" ] || fail "the pause panel did not lead home" "$log"
 sleep 1
 
 # The sound window (scene 90, -325); the music track runs from scene x -80
