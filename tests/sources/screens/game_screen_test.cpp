@@ -4,6 +4,7 @@
 // store over the game, the windows at the end of a level and their exits,
 // and a screen document that lacks a node.
 
+#include "achievements/achievement_collection.h"
 #include "fake_platform.h"
 #include "game/controls/control.h"
 #include "game/plain_screen.h"
@@ -26,11 +27,10 @@
 #include "kesto/resource/resource.h"
 #include "level/level.h"
 #include "level/shape.h"
-#include "achievements/achievement_collection.h"
 #include "meta/profile_manager.h"
 #include "screens/game_screen.h"
-#include "store/store_manager.h"
 #include "sound/sound_cues.h"
+#include "store/store_manager.h"
 #include "tarbell_application.h"
 #include "test_support.h"
 
@@ -146,9 +146,8 @@ public:
         app_dir.write("data/test/game.screen", text);
         // The game's own store over the game.
         std::ifstream store(from / "screens" / "store.screen");
-        app_dir.write("data/test/store.screen",
-                      std::string((std::istreambuf_iterator<char>(store)),
-                                  std::istreambuf_iterator<char>()));
+        app_dir.write("data/test/store.screen", std::string((std::istreambuf_iterator<char>(store)),
+                                                            std::istreambuf_iterator<char>()));
         PlayerProgress::Install(&player);
         GameScreen::ClearLevelToPlay();
     }
