@@ -83,7 +83,8 @@ void StoreScreenBase::Granted(const StorePurchase* pack, bool zen) {
     ProfileProgress().SaveProgress();
     const PlayerProfile& profile = ProfileManager::Instance()->Current();
     kesto::WideString text;
-    if (pack && pack->points > 0) {
+    // An endless pack says so rather than counting its points.
+    if (pack && pack->points > 0 && pack->points < PlayerProfile::kEndlessManaPoints) {
         text = game::FormatText(Text("store_granted_mana"),
                                 kesto::to_wide(std::to_string(pack->points)));
         if (zen)
