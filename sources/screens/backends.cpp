@@ -3,10 +3,12 @@
 #include "exit_buttons_screen.h"
 #include "game_screen.h"
 #include "game/plain_screen.h"
+#include "leaderboards_screen.h"
 #include "level_select_screen.h"
 #include "loading_screen.h"
 #include "main_menu_screen.h"
 #include "splash_screen.h"
+#include "store_screens.h"
 
 namespace tarbell::screens {
 
@@ -21,6 +23,12 @@ game::ScreenBackendCreator BackendCreator(std::string_view name) {
         return [] { return std::make_unique<LevelSelectScreen>(); };
     if (name == "MainMenuScreen")
         return [] { return std::make_unique<MainMenuScreen>(); };
+    if (name == "StoreScreen")
+        return [] { return std::make_unique<StoreScreen>(); };
+    if (name == "ZenStoreScreen")
+        return [] { return std::make_unique<ZenStoreScreen>(); };
+    if (name == "LeaderboardsScreen")
+        return [] { return std::make_unique<LeaderboardsScreen>(); };
     return game::PlainScreenBackend::Creator();
 }
 

@@ -53,10 +53,10 @@ done
 [ "$(grep -c 'screen "MainMenu"' "$log")" -gt "$menus" ] || fail "the map's back button did not lead to the menu" "$log"
 sleep 2
 # "Store" (scene -140, -110: column 372, row 494) is pushed; its back button
-# pops it.
+# (scene -150, -262: column 362, row 646) pops it.
 click 372 494 'screen "Store"'
 lines_before=$(grep -c 'screen "MainMenu"' "$log")
-xdotool mousemove --window "$W" 512 534
+xdotool mousemove --window "$W" 362 646
 sleep 0.3
 xdotool click 1
 for _ in $(seq 300); do

@@ -4,6 +4,7 @@
 // store over the game, the windows at the end of a level and their exits,
 // and a screen document that lacks a node.
 
+#include "achievements/achievement_collection.h"
 #include "fake_platform.h"
 #include "game/controls/control.h"
 #include "game/plain_screen.h"
@@ -26,8 +27,10 @@
 #include "kesto/resource/resource.h"
 #include "level/level.h"
 #include "level/shape.h"
+#include "meta/profile_manager.h"
 #include "screens/game_screen.h"
 #include "sound/sound_cues.h"
+#include "store/store_manager.h"
 #include "tarbell_application.h"
 #include "test_support.h"
 
@@ -137,14 +140,14 @@ public:
         app_dir.write("data/test/plain.screen", R"(<Screen BackendClass="CreditsScreen"><Scene>
   <Resource Path="data/test/plain.scene"/><Camera><CameraParallel Width="1024" Height="768"/></Camera></Scene>
 </Screen>)");
-        app_dir.write("data/test/store.screen", R"(<Screen BackendClass="StoreScreen"><Scene>
-  <Resource Path="data/test/plain.scene"/><Camera><CameraParallel Width="1024" Height="768"/></Camera></Scene>
-  <Properties><Property Name="BackExit" Value="#Pop"/></Properties>
-</Screen>)");
         std::ifstream screen(from / "screens" / "game.screen");
         std::string text((std::istreambuf_iterator<char>(screen)),
                          std::istreambuf_iterator<char>());
         app_dir.write("data/test/game.screen", text);
+        // The game's own store over the game.
+        std::ifstream store(from / "screens" / "store.screen");
+        app_dir.write("data/test/store.screen", std::string((std::istreambuf_iterator<char>(store)),
+                                                            std::istreambuf_iterator<char>()));
         PlayerProgress::Install(&player);
         GameScreen::ClearLevelToPlay();
     }
@@ -230,9 +233,8 @@ public:
 
     // The store's way back.
     void PopStore() {
-        auto* store = dynamic_cast<game::PlainScreenBackend*>(Screen().GetBackend());
-        ASSERT_NE(store, nullptr);
-        store->GoBack();
+        ASSERT_EQ(Entry(), "Store");
+        Press("ButtonBack");
     }
 
     tarbell::test::TempDir app_dir, data_home;
@@ -428,6 +430,36 @@ TEST_F(GameScreenTest, EmptyWalletOpensTheStoreAndTheLevelWaitsForIt) {
     EXPECT_EQ(game->GetHud()->WalletText(), u"8") << "the infinity sign";
     Frames(5);
     EXPECT_GT(level->PlayTime(), time);
+}
+
+TEST_F(GameScreenTest, StoreOverTheGameGrantsAPackAtOnceAndGoesBack) {
+    Start();
+    GameScreen* game = Game();
+    Frames(5);
+    Press("ManaButton");
+    Frames(2);
+    ASSERT_EQ(Entry(), "Store");
+    PlayerProfile& profile = ProfileManager::Instance()->Current();
+    const int before = profile.manaPoints;
+    const tarbell::StoreManager& store = tarbell::StoreManager::Instance();
+    EXPECT_EQ(TextOf("PriceText"), std::u16string(store.At(0).price));
+    Press("Button4");
+    EXPECT_EQ(profile.manaPoints, before + store.At(3).points) << "granted at once";
+    Press("Button4");
+    EXPECT_EQ(profile.manaPoints, before + 2 * store.At(3).points);
+    EXPECT_FALSE(TextOf("StatusText").empty()) << "the player is told what was given";
+    // Saved at once: a fresh read of the slot has the new wallet.
+    const std::string path =
+        ProfileManager::Instance()->SlotPath(ProfileManager::Instance()->CurrentIndex());
+    PlayerProfile saved(path, LevelManager(), nullptr);
+    saved.SetSaveOnDestroy(false);
+    const std::string bytes = tarbell::test::read_file(path);
+    saved.Read(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
+    EXPECT_EQ(saved.manaPoints, profile.manaPoints);
+    PopStore();
+    Frames(3);
+    EXPECT_EQ(Entry(), "Game");
+    EXPECT_EQ(Game(), game);
 }
 
 TEST_F(GameScreenTest, QuestionAnsweredNoThenYes) {
