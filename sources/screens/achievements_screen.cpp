@@ -27,6 +27,20 @@ constexpr float kArrowGap = 100;
 
 AchievementCollection* chosen = nullptr;
 
+// Moves a button's node to x and its hit rectangle along with it.
+void MoveButton(game::controls::Control& control, Node& node, float x) {
+    kesto::Vector3f at = node.get_position();
+    const float dx = x - at.x;
+    at.x = x;
+    node.set_position(at);
+    auto& impl = control.GetImpl();
+    if (auto* rect = dynamic_cast<game::controls::RectangleHitShape*>(impl.GetHitShape())) {
+        kesto::Rectf r = rect->GetRect();
+        r.left += dx;
+        impl.SetHitShape(std::make_unique<game::controls::RectangleHitShape>(r));
+    }
+}
+
 AchievementCollection* PlayerAchievements() {
     if (chosen)
         return chosen;
@@ -117,12 +131,8 @@ void AchievementsScreen::BuildDots() {
         GetScreen().AddControl(std::make_unique<game::controls::Control>(
             kesto::Atom(name), &GetRootNode(), std::move(impl)));
     }
-    kesto::Vector3f at = left.get_position();
-    at.x = dots_.front()->get_position().x - kArrowGap;
-    left.set_position(at);
-    at = right.get_position();
-    at.x = dots_.back()->get_position().x + kArrowGap;
-    right.set_position(at);
+    MoveButton(GetButtonControl("ButtonLeft"), left, dots_.front()->get_position().x - kArrowGap);
+    MoveButton(GetButtonControl("ButtonRight"), right, dots_.back()->get_position().x + kArrowGap);
 
     scroll_->OnPageListeners().Add([this](int page) { OnPage(page); });
     kesto::Vector3f active = dots_.front()->get_position();
