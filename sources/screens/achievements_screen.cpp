@@ -175,13 +175,17 @@ void AchievementsScreen::BuildTiles(AchievementCollection& collection) {
         copy->set_visible(true);
         copy->set_position(at);
         Node* node = parent->add_child(std::move(copy));
+        pictures_.push_back(PicturePath(rule.texture, rule.unlocked));
         if (Node* picture = node->find_node(kesto::Atom("Picture"), false))
-            SetNodePicture(*picture, PicturePath(rule.texture, rule.unlocked));
+            SetNodePicture(*picture, pictures_.back());
         if (Node* title = node->find_node(kesto::Atom("Title"), false))
             SetNodeText(*title, std::u16string_view(rule.title));
         if (Node* description = node->find_node(kesto::Atom("Description"), false))
             SetNodeText(*description, std::u16string_view(rule.description));
-        scroll_->AddItem(*node, kesto::Rectf{at.x - step.x / 5, at.y - 20, step.x, 20});
+        // A tile shows while its middle band, nearly a column wide and
+        // centred on it, is wholly in the view.
+        const float band = std::max(step.x - 20, 1.0f);
+        scroll_->AddItem(*node, kesto::Rectf{at.x - band / 2, at.y - 10, band, 20});
         tiles_.push_back(node);
     }
     tile.detach();

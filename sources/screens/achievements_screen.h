@@ -13,6 +13,7 @@
 #include "kesto/math.h"
 #include "menu_screen.h"
 
+#include <string>
 #include <vector>
 
 class AchievementCollection;
@@ -41,6 +42,8 @@ public:
     int GetPage() const;
     const std::vector<kesto::lib3d::node::Node*>& GetDots() const { return dots_; }
     const std::vector<kesto::lib3d::node::Node*>& GetTiles() const { return tiles_; }
+    // The badge picture each tile shows, in tile order.
+    const std::vector<std::string>& GetTilePictures() const { return pictures_; }
     void PageLeft();
     void PageRight();
 
@@ -64,6 +67,7 @@ private:
     kesto::lib3d::node::Node* dot_active_ = nullptr;
     std::vector<kesto::lib3d::node::Node*> dots_;
     std::vector<kesto::lib3d::node::Node*> tiles_;
+    std::vector<std::string> pictures_;
     int pages_ = 1;
     bool left_ = false;
 };
