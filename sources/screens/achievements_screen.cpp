@@ -158,10 +158,9 @@ void AchievementsScreen::BuildTiles(AchievementCollection& collection) {
     std::vector<const AchievementBase*> rules;
     for (int i = 0; i < collection.Count(); ++i)
         rules.push_back(&collection.At(i));
-    std::stable_sort(rules.begin(), rules.end(),
-                     [](const AchievementBase* a, const AchievementBase* b) {
-                         return a->index < b->index;
-                     });
+    std::stable_sort(
+        rules.begin(), rules.end(),
+        [](const AchievementBase* a, const AchievementBase* b) { return a->index < b->index; });
 
     for (std::size_t k = 0; k < rules.size(); ++k) {
         const AchievementBase& rule = *rules[k];

@@ -45,8 +45,8 @@ void CreditsScreen::OnMenuInitialized() {
     bool lines = false;
     for (const std::unique_ptr<Node>& line : credits->children()) {
         const kesto::Vector3f at = line->get_position();
-        scroll_->AddItem(*line, kesto::Rectf{origin.x + at.x - 10, origin.y + at.y - kLineHalf,
-                                             20, 2 * kLineHalf});
+        scroll_->AddItem(*line, kesto::Rectf{origin.x + at.x - 10, origin.y + at.y - kLineHalf, 20,
+                                             2 * kLineHalf});
         lines = true;
     }
     if (!lines)
@@ -60,8 +60,8 @@ void CreditsScreen::OnMenuInitialized() {
     const float ease = std::min(kEase, start_ / 3);
     const float steady = (start_ - 2 * ease) / kSpeed;
     const auto step = [this](float to, float seconds, std::unique_ptr<EasingCurve> curve) {
-        auto value = std::make_unique<ValueAnimation>(&roll_, seconds, to,
-                                                      [this](float*) { ApplyRoll(); });
+        auto value =
+            std::make_unique<ValueAnimation>(&roll_, seconds, to, [this](float*) { ApplyRoll(); });
         value->SetCurve(std::move(curve));
         return value;
     };
@@ -74,7 +74,6 @@ void CreditsScreen::OnMenuInitialized() {
     rolling_ = true;
     AnimationPlayer::Instance().Play(kRollGroup, std::move(roll));
 }
-
 
 void CreditsScreen::ApplyRoll() {
     if (scroll_)

@@ -19,11 +19,11 @@
 namespace tarbell::test {
 namespace {
 
+using kesto::lib3d::node::Node;
 using screens::AchievementsScreen;
 using screens::CreditsScreen;
 using screens::GameCompleteScreen;
 using screens::LikeScreen;
-using kesto::lib3d::node::Node;
 
 std::string Headless(std::string scene) {
     scene = std::regex_replace(scene, std::regex("<Sprite "), "<Node ");
@@ -66,9 +66,9 @@ protected:
         for (const char* entry : {"Achievements", "Credits", "Like", "GameComplete"})
             flow += std::string("<Exit Name=\"") + entry + "\" Entry=\"" + entry + "\"/>";
         flow += "</Entry>";
-        for (auto [entry, file] : {std::pair{"Achievements", "achievements"},
-                                   std::pair{"Credits", "credits"}, std::pair{"Like", "like"},
-                                   std::pair{"GameComplete", "gamecomplete"}})
+        for (auto [entry, file] :
+             {std::pair{"Achievements", "achievements"}, std::pair{"Credits", "credits"},
+              std::pair{"Like", "like"}, std::pair{"GameComplete", "gamecomplete"}})
             flow += std::string("<Entry Name=\"") + entry +
                     "\"><Screen><Resource Path=\"data/screens/" + file +
                     ".screen\"/></Screen><Exit Name=\"Menu\" Entry=\"Menu\"/><Exit "
@@ -160,8 +160,7 @@ TEST_F(ExtraScreensTest, TrophiesMakeFourPagesOfEightInDisplayOrder) {
     const auto tile = [&](int k) -> Node& { return *screen.GetTiles()[std::size_t(k)]; };
     EXPECT_EQ(tile(0).get_name().str(), "Achievement_" + shown[0]->name);
     EXPECT_EQ(TextOf(*tile(9).find_node(kesto::Atom("Title"), false)), shown[9]->title);
-    EXPECT_EQ(TextOf(*tile(9).find_node(kesto::Atom("Description"), false)),
-              shown[9]->description);
+    EXPECT_EQ(TextOf(*tile(9).find_node(kesto::Atom("Description"), false)), shown[9]->description);
     EXPECT_NEAR(tile(4).get_position().x - tile(0).get_position().x, 420, 0.01);
     EXPECT_NEAR(tile(1).get_position().y - tile(0).get_position().y, -122, 0.01);
     EXPECT_NEAR(tile(8).get_position().x - tile(0).get_position().x, 860, 0.01);
@@ -231,8 +230,8 @@ TEST_F(ExtraScreensTest, ABrokenTrophyRoomNamesTheDocumentAndTheNode) {
 
 TEST_F(ExtraScreensTest, ATrophyRoomWithoutItsArrowNamesTheDocumentAndTheControl) {
     std::string screen = Source("data/screens/achievements.screen");
-    screen =
-        std::regex_replace(screen, std::regex(R"(<Button Name="ButtonRight"[\s\S]*?</Button>)"), "");
+    screen = std::regex_replace(screen,
+                                std::regex(R"(<Button Name="ButtonRight"[\s\S]*?</Button>)"), "");
     files.Add("data/screens/achievements.screen", screen);
     const Thrown thrown = Catch([&] { StartAt("Achievements"); });
     EXPECT_EQ(thrown.where, "MenuScreen::GetButton");
