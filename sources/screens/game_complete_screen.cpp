@@ -6,6 +6,8 @@
 #include "kesto/animate/animation.h"
 #include "kesto/lib3d/node/node.h"
 
+#include <vector>
+
 namespace tarbell::screens {
 
 GameCompleteScreen::GameCompleteScreen() = default;
@@ -17,6 +19,18 @@ void GameCompleteScreen::OnMenuInitialized() {
         Leave();
     });
     anim_root_ = &GetNode("AnimRoot");
+    // The node animations the scene gives AnimRoot and the nodes inside it
+    // (a pop-in, a bobbing trophy) play from the moment it shows.
+    std::vector<kesto::lib3d::node::Node*> pending{anim_root_};
+    while (!pending.empty()) {
+        kesto::lib3d::node::Node* node = pending.back();
+        pending.pop_back();
+        if (kesto::animate::Animation* animation = node->get_animation())
+            if (animation->is_bound() || animation->bind(*node, false))
+                animated_.push_back(node);
+        for (const auto& child : node->children())
+            pending.push_back(child.get());
+    }
 }
 
 void GameCompleteScreen::UpdateMenu(double dt) {
@@ -25,6 +39,8 @@ void GameCompleteScreen::UpdateMenu(double dt) {
             animation->set_time(0);
     } else {
         anim_root_->set_visible(true);
+        for (kesto::lib3d::node::Node* node : animated_)
+            node->update_animation(dt);
     }
     time_ += dt;
 }

@@ -6,6 +6,8 @@
 
 #include "menu_screen.h"
 
+#include <vector>
+
 namespace tarbell::screens {
 
 class GameCompleteScreen : public MenuScreen {
@@ -27,6 +29,7 @@ private:
     void Leave();
 
     kesto::lib3d::node::Node* anim_root_ = nullptr;
+    std::vector<kesto::lib3d::node::Node*> animated_;
     double time_ = -0.001;
     bool left_ = false;
 };

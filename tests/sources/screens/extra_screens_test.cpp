@@ -47,6 +47,7 @@ protected:
     ExtraScreensTest()
         : achievements(AchievementCollection::Parse(Source("data/achievements/achievements.xml"))) {
         AchievementsScreen::UseCollection(achievements.get());
+        files.Add("data/gamecomplete/trophy.anim", Source("data/gamecomplete/trophy.anim"));
         for (const char* name : {"achievements", "credits", "like", "gamecomplete"}) {
             files.Add(std::string("data/screens/") + name + ".scene",
                       Headless(Source(std::string("data/screens/") + name + ".scene")));
@@ -310,8 +311,13 @@ TEST_F(ExtraScreensTest, CongratulationsShowOnTheSecondFrameAndLeaveSilently) {
               Headless(Source("data/screens/gamecomplete.scene")));
     StartAt("GameComplete");
     auto& screen = Backend<GameCompleteScreen>();
-    EXPECT_TRUE(NodeNamed("AnimRoot").is_visible());
+    Node& anim_root = NodeNamed("AnimRoot");
+    EXPECT_TRUE(anim_root.is_visible());
     EXPECT_GT(screen.GetTime(), 0);
+    const float trophy = NodeNamed("Trophy").get_position().y;
+    for (int i = 0; i < 10; ++i)
+        Frame(0.1);
+    EXPECT_GT(NodeNamed("Trophy").get_position().y, trophy) << "the trophy bobs";
     const int clicks = host.clicks;
     Press("FullscreenButton");
     Frame();
