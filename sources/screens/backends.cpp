@@ -1,5 +1,9 @@
 #include "backends.h"
 
+#include "achievements_screen.h"
+#include "credits_screen.h"
+#include "game_complete_screen.h"
+#include "like_screen.h"
 #include "exit_buttons_screen.h"
 #include "game_screen.h"
 #include "game/plain_screen.h"
@@ -29,6 +33,14 @@ game::ScreenBackendCreator BackendCreator(std::string_view name) {
         return [] { return std::make_unique<ZenStoreScreen>(); };
     if (name == "LeaderboardsScreen")
         return [] { return std::make_unique<LeaderboardsScreen>(); };
+    if (name == "AchievementsScreen")
+        return [] { return std::make_unique<AchievementsScreen>(); };
+    if (name == "CreditsScreen")
+        return [] { return std::make_unique<CreditsScreen>(); };
+    if (name == "LikeScreen")
+        return [] { return std::make_unique<LikeScreen>(); };
+    if (name == "GameCompleteScreen")
+        return [] { return std::make_unique<GameCompleteScreen>(); };
     return game::PlainScreenBackend::Creator();
 }
 
