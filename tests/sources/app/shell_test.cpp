@@ -3,6 +3,7 @@
 // the quit question (system box and the game's own dialog), activation, the
 // start-up errors, and the splash and loading screens.
 
+#include "game/plain_screen.h"
 #include "fake_platform.h"
 #include "game/animation/group_animation.h"
 #include "game/controls/control.h"
@@ -176,7 +177,7 @@ public:
         write("data/loading.screen", screen_doc("LoadingScreen", "data/buttons.scene"));
         // The shell's menu here only needs buttons that take their exits.
         write("data/menu.screen", screen_doc("ExitButtonsMenu", "data/buttons.scene", kControls));
-        write("data/level.screen", screen_doc("CreditsScreen", "data/buttons.scene",
+        write("data/level.screen", screen_doc("PlainTestScreen", "data/buttons.scene",
                                               std::string(kControls) +
                                                   "<Properties><Property Name=\"BackExit\" "
                                                   "Value=\"Menu\"/></Properties>"));
@@ -204,6 +205,7 @@ public:
             factory.RegisterBackendCreator("ExitButtonsMenu", [] {
                 return std::make_unique<tarbell::screens::ExitButtonsScreen>();
             });
+            factory.RegisterBackendCreator("PlainTestScreen", game::PlainScreenBackend::Creator());
         };
         return s;
     }

@@ -137,7 +137,7 @@ public:
 </Game>)");
         app_dir.write("data/test/flow.xml", kFlow);
         app_dir.write("data/test/plain.scene", "<Scene><Text Name=\"Title\"/></Scene>");
-        app_dir.write("data/test/plain.screen", R"(<Screen BackendClass="CreditsScreen"><Scene>
+        app_dir.write("data/test/plain.screen", R"(<Screen BackendClass="PlainTestScreen"><Scene>
   <Resource Path="data/test/plain.scene"/><Camera><CameraParallel Width="1024" Height="768"/></Camera></Scene>
 </Screen>)");
         std::ifstream screen(from / "screens" / "game.screen");
@@ -165,6 +165,9 @@ public:
         s.file_system = [] { resource::install_manager_factory(resource::default_manager); };
         s.sound_manager = [] { return std::make_shared<noise::Manager::Creator>(); };
         s.sound_back_ends = [] { return std::make_shared<noise::hard::null::Creator>(); };
+        s.extra_backends = [](game::ScreenBackendFactory& factory) {
+            factory.RegisterBackendCreator("PlainTestScreen", game::PlainScreenBackend::Creator());
+        };
         app_ = std::make_unique<TarbellApplication>(fake, "Tarbell", "", std::move(s));
         app_->Initialize("data/tarbell.game");
         Frames(3);

@@ -113,6 +113,6 @@ void draw_menus(Output& out);
 void draw_achievements(Output& out);
 void draw_hud(Output& out);
 void draw_store(Output& out);
-void draw_screens14a(Output& out);
+void draw_extra_screens(Output& out);
 
 } // namespace tarbell::content

@@ -46,7 +46,7 @@ int main(int argc, char** argv) {
         tarbell::content::draw_achievements(out);
         tarbell::content::draw_hud(out);
         tarbell::content::draw_store(out);
-        tarbell::content::draw_screens14a(out);
+        tarbell::content::draw_extra_screens(out);
         if (!list.empty()) {
             std::ofstream file(list, std::ios::trunc);
             for (const std::string& name : out.files())

@@ -164,7 +164,7 @@ void ribbon(cairo_t* cr, double w, double h) {
 
 } // namespace
 
-void draw_screens14a(Output& out) {
+void draw_extra_screens(Output& out) {
     out.atlas("extras/extras", 1024, 512,
               {{"tile", 416, 112, tile},
                {"badge_ring", 112, 112, badge_ring},
