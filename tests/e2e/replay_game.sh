@@ -38,7 +38,7 @@ end_time=$(echo "$final" | grep -oE '^\{"time":[0-9.]+' | cut -d: -f2)
 end=$(awk -v t="$end_time" -v d=$dt 'BEGIN { printf "%d", t / d + 0.5 }')
 [ "$end" -gt 10 ] || fail "no end time in: $final"
 mid=$((end / 2))
-last=$((end + 15)) # 1.5 s into the end: the game screen stays 2 s after its end report
+last=$((end + 200)) # 20 s into the end: past the end sequence, the end window is up
 
 mkdir -p "$keep"
 start_shot="$keep/replay_${outcome}_start.png"
@@ -69,6 +69,9 @@ done
 # Shapes come, are removed and the end shows something else again.
 ! cmp -s "$start_shot" "$mid_shot" || fail "nothing moved between the start and mid-game"
 ! cmp -s "$mid_shot" "$end_shot" || fail "nothing changed between mid-game and the end"
-# When the end windows draw, check their region here, e.g.
-#   "$E2E_PNG_CHECK" "$end_shot" "$E2E_DATA/replay_${outcome}_window.txt"
+# The end window (complete or failed) is up over the field, and was not
+# before.
+"$E2E_PNG_CHECK" "$end_shot" "$E2E_DATA/replay_window.txt" || fail "no end window at the end" "$log"
+! "$E2E_PNG_CHECK" "$mid_shot" "$E2E_DATA/replay_window.txt" >/dev/null ||
+    fail "an end window in mid-game" "$log"
 exit 0
