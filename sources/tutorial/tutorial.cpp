@@ -3,6 +3,7 @@
 #include "game/animation/animation_player.h"
 #include "game/text_service.h"
 #include "kesto/lib3d/node/node.h"
+#include "kesto/logs/log.h"
 #include "tutorial/tutorial_nodes.h"
 
 #include <functional>
@@ -47,6 +48,7 @@ Tutorial::Tutorial(const TutorialDef& def, Node& parent, TutorialContext context
                 hint.show.emplace(*hintDef.show);
             if (hintDef.hide)
                 hint.hide.emplace(*hintDef.hide);
+            hint.file = hintDef.scene;
             hint.fastAppear = hintDef.fastAppear;
             hint.minimumTime = hintDef.minimumTime;
             hint.disableOnEndlessMana = hintDef.disableOnEndlessMana;
@@ -130,6 +132,7 @@ void Tutorial::Show(Hint& hint, bool animated) {
     hint.pending = false;
     hint.shownAt = clock_;
     showing_ = true;
+    kesto::logs::log_if_exists("Tutorial: hint \"" + hint.file + "\" shown\n");
     if (scene)
         ForEachBox(*scene, [](TutorialNode& box) { box.Layout(); });
     clickable_ = &hint;
@@ -146,6 +149,8 @@ void Tutorial::Hide(Hint& hint) {
             Animations().Stop(scene, group);
     if (clickable_ == &hint)
         clickable_ = nullptr;
+    if (showing_)
+        kesto::logs::log_if_exists("Tutorial: hint \"" + hint.file + "\" hidden\n");
     showing_ = false;
 }
 

@@ -88,6 +88,7 @@ public:
 private:
     struct Hint {
         kesto::animate::TargetRef<Node> scene; // owned here unless the parent went first
+        std::string file;                      // the scene file, named in the log
         std::optional<Trigger> show, hide;
         bool pending = true;
         float shownAt = 0;
