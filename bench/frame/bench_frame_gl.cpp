@@ -63,7 +63,10 @@ Stage& stage() {
 void BM_GameFrameGl(benchmark::State& state) {
     Stage& s = stage();
     for (auto _ : state) {
-        s.Frame();
+        if (!s.Frame()) {
+            state.SkipWithError("the GL device opened no frame");
+            break;
+        }
         glFinish();
     }
     state.counters["items"] = double(s.list.items().size());

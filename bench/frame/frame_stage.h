@@ -189,13 +189,14 @@ struct Stage {
         root.clear_children();
     }
 
-    void Frame() {
+    // False when the device would not open a frame (nothing was drawn).
+    bool Frame() {
         animations.Advance(kDt);
         level->Update(kDt);
         services.log.Clear();
         if (framed) {
             if (!device->start_frame())
-                return;
+                return false;
             device->start_scene(nullptr);
         }
         list.clear();
@@ -203,6 +204,7 @@ struct Stage {
         list.mode_2d = true;
         root.render_to_list(list, camera);
         device->render(list);
+        return true;
     }
 
     logs::LogCreator log;
