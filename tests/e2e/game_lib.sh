@@ -3,9 +3,20 @@
 # Needs TARBELL (the program) and the variables run_xvfb.sh sets.
 
 GAME_PIDS=()
+# A game still ending would keep its single-instance socket, named after the
+# display, while the next test's server takes the same display number: wait
+# for every game to be gone (killed hard after 10 s) before leaving.
 stop_games() {
     for pid in "${GAME_PIDS[@]}"; do
         kill "$pid" 2>/dev/null
+    done
+    for pid in "${GAME_PIDS[@]}"; do
+        for _ in $(seq 100); do
+            kill -0 "$pid" 2>/dev/null || break
+            sleep 0.1
+        done
+        kill -9 "$pid" 2>/dev/null
+        wait "$pid" 2>/dev/null
     done
 }
 trap stop_games EXIT
