@@ -5,6 +5,7 @@
 #include "achievements/achievement_base.h"
 #include "achievements/achievement_collection.h"
 #include "framework_fixture.h"
+#include "screen_documents.h"
 #include "game/animation/animation_player.h"
 #include "kesto/lib3d/scene/text.h"
 #include "screens/achievements_screen.h"
@@ -24,23 +25,6 @@ using screens::AchievementsScreen;
 using screens::CreditsScreen;
 using screens::GameCompleteScreen;
 using screens::LikeScreen;
-
-std::string Headless(std::string scene) {
-    scene = std::regex_replace(scene, std::regex("<Sprite "), "<Node ");
-    scene = std::regex_replace(scene, std::regex("</Sprite>"), "</Node>");
-    scene = std::regex_replace(scene, std::regex(R"( (Atlas|Frame|Src|Font|TextId)="[^"]*")"), "");
-    return scene;
-}
-
-std::string Source(const std::string& relative) {
-    return read_file(std::filesystem::path(TARBELL_SOURCE_DIR) / relative);
-}
-
-class TestHost : public FakeHostApplication, public screens::QuietMenuHost {
-public:
-    void OnButtonHandled() override { ++clicks; }
-    int clicks = 0;
-};
 
 class ExtraScreensTest : public FrameworkTest {
 protected:

@@ -3,6 +3,7 @@
 
 #include "achievements/cheat_words.h"
 #include "framework_fixture.h"
+#include "screen_documents.h"
 #include "game/animation/animation_player.h"
 #include "gameplay/balance.h"
 #include "kesto/lib3d/scene/text.h"
@@ -22,25 +23,6 @@ using screens::LevelSelectScreen;
 using screens::MainMenuScreen;
 using screens::MemoryProfiles;
 using Window = MainMenuScreen::Window;
-
-// The game's documents with pictures and fonts taken out: sprites become
-// plain nodes, texts keep their text but lose their font.
-std::string Headless(std::string scene) {
-    scene = std::regex_replace(scene, std::regex("<Sprite "), "<Node ");
-    scene = std::regex_replace(scene, std::regex("</Sprite>"), "</Node>");
-    scene = std::regex_replace(scene, std::regex(R"( (Atlas|Frame|Src|Font|TextId)="[^"]*")"), "");
-    return scene;
-}
-
-std::string Source(const std::string& relative) {
-    return read_file(std::filesystem::path(TARBELL_SOURCE_DIR) / relative);
-}
-
-class TestHost : public FakeHostApplication, public screens::QuietMenuHost {
-public:
-    void OnButtonHandled() override { ++clicks; }
-    int clicks = 0;
-};
 
 std::string Catalogue(int standard, int zen) {
     std::string xml = "<Levels>";

@@ -4,6 +4,7 @@
 
 #include "achievements/achievement_collection.h"
 #include "framework_fixture.h"
+#include "screen_documents.h"
 #include "game/animation/animation_player.h"
 #include "game/controls/control.h"
 #include "kesto/lib3d/scene/text.h"
@@ -19,17 +20,6 @@
 
 namespace tarbell::test {
 namespace {
-
-std::string Headless(std::string scene) {
-    scene = std::regex_replace(scene, std::regex("<Sprite "), "<Node ");
-    scene = std::regex_replace(scene, std::regex("</Sprite>"), "</Node>");
-    scene = std::regex_replace(scene, std::regex(R"( (Atlas|Frame|Src|Font|TextId)="[^"]*")"), "");
-    return scene;
-}
-
-std::string Source(const std::string& relative) {
-    return read_file(std::filesystem::path(TARBELL_SOURCE_DIR) / relative);
-}
 
 class StoreScreensTest : public FrameworkTest {
 protected:
