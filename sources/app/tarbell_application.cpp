@@ -105,8 +105,12 @@ detail::TarbellServices::TarbellServices(kesto::platform::Platform& platform,
     // 3. The file system.
     if (setup.file_system)
         setup.file_system();
-    else
-        resource::install_manager_factory(&resource::game_manager);
+    else {
+        // Beside the program in a build tree, share/tarbell/ when installed.
+        const std::string data = resource::game_data_folder(TARBELL_INSTALLED_DATA);
+        resource::install_manager_factory([data] { return resource::game_manager_at(data); });
+        logs::log_if_exists("Data folder: " + data + "\n");
+    }
     // 4. The loader thread; 5. the animation registry.
     keep(own(std::make_unique<resource::ActiveMultithreaded>()));
     keep(own(std::make_unique<animate::Soul::Creator>()));

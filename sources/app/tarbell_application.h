@@ -89,7 +89,8 @@ struct ShellSetup {
     // Steps 8–10. Required.
     std::function<std::unique_ptr<DeviceServices>(kesto::platform::Platform&)> devices;
     // Step 3; the default installs the game's file system (data.pak, then
-    // the program's folder).
+    // the loose files) over the program's own folder, or over
+    // <prefix>/share/tarbell/ for an installed copy.
     std::function<void()> file_system;
     // Steps 1, 7 and 11: owners of the sound services. Without the back ends
     // the game runs silent (tests of the shell).

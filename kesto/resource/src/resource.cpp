@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <mutex>
 
 namespace kesto::resource {
@@ -84,6 +85,39 @@ std::unique_ptr<Manager> game_manager() {
     m->add_source(make_archive_source(FilesystemString("%app_path%/data.pak")));
     m->add_source(make_folder_source(FilesystemString("%app_path%/")));
     return m;
+}
+
+std::unique_ptr<Manager> game_manager_at(const std::string& folder) {
+    // The folder keeps its case: "/opt/Games/" is not "/opt/games/".
+    auto m = std::make_unique<Manager>();
+    m->add_source(make_archive_source(FilesystemString(folder + "/data.pak", false)));
+    m->add_source(make_folder_source(FilesystemString(folder + "/", false)));
+    return m;
+}
+
+namespace {
+
+bool holds_data(const std::filesystem::path& folder) {
+    std::error_code ignored;
+    return std::filesystem::is_regular_file(folder / "data.pak", ignored) ||
+           std::filesystem::is_directory(folder / "data", ignored);
+}
+
+} // namespace
+
+std::string game_data_folder(std::string_view installed) {
+    const std::string own = FilesystemString::macro_value("%app_path%");
+    if (own.empty() || installed.empty() || holds_data(own))
+        return own;
+    // The program's folder is a real path (symbolic links resolved), so
+    // dropping "bin/.." by text is safe.
+    std::filesystem::path folder = (std::filesystem::path(own) / installed).lexically_normal();
+    if (!holds_data(folder))
+        return own;
+    std::string text = folder.string();
+    if (text.back() != '/')
+        text += '/';
+    return text;
 }
 
 std::unique_ptr<Resource> create_resource(const FilesystemString& name) {

@@ -112,6 +112,53 @@ TEST_F(GameFolder, DefaultManagerReadsOnlyTheFolder) {
     EXPECT_EQ(lookup("data/a.xml"), "loose");
 }
 
+// The data folder of a build tree (data beside the program) and of an
+// installed copy (program in <prefix>/bin, data in <prefix>/share/tarbell).
+TEST(GameDataFolder, BesideTheProgramFirstThenTheInstalledFolder) {
+    struct Case {
+        const char* what;
+        std::vector<const char*> files; // below the temporary folder
+        const char* expected;           // relative to it, "" = the program's folder
+    };
+    const Case cases[] = {
+        {"build tree", {"Prefix/bin/data/a.xml", "Prefix/share/tarbell/data.pak"}, ""},
+        {"packed copy in one folder", {"Prefix/bin/data.pak", "Prefix/share/tarbell/data.pak"}, ""},
+        {"installed, packed", {"Prefix/share/tarbell/data.pak"}, "Prefix/share/tarbell/"},
+        {"installed, loose", {"Prefix/share/tarbell/data/a.xml"}, "Prefix/share/tarbell/"},
+        {"no data anywhere", {"Prefix/share/other/data.pak"}, ""},
+        {"a folder named data.pak is no archive", {"Prefix/share/tarbell/data.pak/x"}, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        tarbell::test::TempDir dir;
+        std::filesystem::create_directories(dir.path() / "Prefix/bin");
+        for (const char* file : c.files)
+            dir.write(file, "x");
+        tarbell::test::PathScope scope(dir.path() / "Prefix/bin", dir.path() / "home");
+        const std::string own = (dir.path() / "Prefix/bin/").string();
+        const std::string expected =
+            *c.expected ? (dir.path() / c.expected).string() : own;
+        EXPECT_EQ(game_data_folder("../share/tarbell"), expected);
+        EXPECT_EQ(game_data_folder(""), own);
+    }
+}
+
+// The installed folder keeps its case and is read like the program's own.
+TEST_F(GameFolder, ManagerOverAnInstalledFolderReadsItsArchiveThenItsFiles) {
+    dir.write("Prefix/share/tarbell/data/both.xml", "folder");
+    dir.write("Prefix/share/tarbell/data/loose.xml", "loose");
+    tarbell::test::write_zip(dir.path() / "Prefix/share/tarbell/data.pak",
+                             {{"data/both.xml", "packed", true}});
+    std::filesystem::create_directories(dir.path() / "Prefix/bin");
+    scope_ = std::make_unique<tarbell::test::PathScope>(dir.path() / "Prefix/bin",
+                                                        dir.path() / "home");
+    const std::string folder = game_data_folder("../share/tarbell");
+    install_manager_factory([folder] { return game_manager_at(folder); });
+    EXPECT_EQ(lookup("Data/Both.xml"), "packed");
+    EXPECT_EQ(lookup("data/loose.xml"), "loose");
+    EXPECT_EQ(lookup("data/missing.xml"), "<none>");
+}
+
 // Damaged archives: never a crash, never a partial member handed out as whole.
 TEST_F(GameFolder, DamagedArchiveGivesNotFoundAndNamesTheMember) {
     const std::string stored(4000, 's');

@@ -35,6 +35,9 @@ void symbol_path(cairo_t* cr, int colour, double cx, double cy, double s);
 // The symbol filled light with a dark rim, readable on every body colour.
 void draw_symbol(cairo_t* cr, int colour, double cx, double cy, double s, double alpha = 1.0);
 
+// A colour's monster at rest, as the game shows it, in a 96 x 96 box.
+void draw_monster(cairo_t* cr, int colour, double w, double h);
+
 // A soft round shadow under a body.
 void draw_shadow(cairo_t* cr, double cx, double cy, double rx, double ry, double alpha);
 

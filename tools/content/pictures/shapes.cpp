@@ -447,6 +447,8 @@ void rocks_and_stones(Output& out) {
 
 } // namespace
 
+void draw_monster(cairo_t* cr, int colour, double w, double h) { monster(cr, colour, 0, w, h); }
+
 void draw_shapes(Output& out) {
     plain_atlas(out, "monsters/normal_bpry", {0, 1, 2, 3}, 512, 256);
     plain_atlas(out, "monsters/normal_orange", {4}, 512, 128);

@@ -16,6 +16,8 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
+#include <string_view>
 #include <vector>
 
 namespace kesto::resource {
@@ -86,6 +88,16 @@ void install_manager_factory(ManagerFactory factory);
 std::unique_ptr<Manager> default_manager();
 // The game's order: archive "%app_path%/data.pak", then folder "%app_path%/".
 std::unique_ptr<Manager> game_manager();
+// The same order over another data folder: "<folder>/data.pak", then "<folder>/".
+std::unique_ptr<Manager> game_manager_at(const std::string& folder);
+
+// Where the game's data is, ending in "/": the program's own folder when it
+// holds "data.pak" or a "data" folder (a build tree, or a copy kept in one
+// folder); else "<program folder>/<installed>/" when that holds either (a
+// copy installed under a prefix, such as "../share/tarbell" from bin/); else
+// the program's own folder. Found from the program, so an installed tree
+// can be moved as a whole.
+std::string game_data_folder(std::string_view installed);
 
 // Opens a name through the installed manager; nullptr when no source has it.
 std::unique_ptr<Resource> create_resource(const FilesystemString& name);
