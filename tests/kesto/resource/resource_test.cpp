@@ -136,8 +136,7 @@ TEST(GameDataFolder, BesideTheProgramFirstThenTheInstalledFolder) {
             dir.write(file, "x");
         tarbell::test::PathScope scope(dir.path() / "Prefix/bin", dir.path() / "home");
         const std::string own = (dir.path() / "Prefix/bin/").string();
-        const std::string expected =
-            *c.expected ? (dir.path() / c.expected).string() : own;
+        const std::string expected = *c.expected ? (dir.path() / c.expected).string() : own;
         EXPECT_EQ(game_data_folder("../share/tarbell"), expected);
         EXPECT_EQ(game_data_folder(""), own);
     }
@@ -150,8 +149,8 @@ TEST_F(GameFolder, ManagerOverAnInstalledFolderReadsItsArchiveThenItsFiles) {
     tarbell::test::write_zip(dir.path() / "Prefix/share/tarbell/data.pak",
                              {{"data/both.xml", "packed", true}});
     std::filesystem::create_directories(dir.path() / "Prefix/bin");
-    scope_ = std::make_unique<tarbell::test::PathScope>(dir.path() / "Prefix/bin",
-                                                        dir.path() / "home");
+    scope_ =
+        std::make_unique<tarbell::test::PathScope>(dir.path() / "Prefix/bin", dir.path() / "home");
     const std::string folder = game_data_folder("../share/tarbell");
     install_manager_factory([folder] { return game_manager_at(folder); });
     EXPECT_EQ(lookup("Data/Both.xml"), "packed");

@@ -94,7 +94,7 @@ void draw_icon(cairo_t* cr, double size, bool detail) {
     if (detail) {
         spring(cr, 50, 58, body_x, body_y);
         spring(cr, 206, 54, body_x, body_y);
-        
+
         draw_body(cr, 1, 50, 58, 25);
         draw_symbol(cr, 1, 50, 59, 24);
         draw_body(cr, 2, 206, 54, 22);
