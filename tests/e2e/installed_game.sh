@@ -44,6 +44,8 @@ desktop-file-validate "$prefix/share/applications/tarbell.desktop" ||
 grep -qx 'Exec=tarbell' "$prefix/share/applications/tarbell.desktop" &&
     grep -qx 'Icon=tarbell' "$prefix/share/applications/tarbell.desktop" ||
     fail "the desktop entry does not start tarbell with its icon"
+# The entry names the window's class, so the desktop shows the icon for it.
+class=$(grep -m1 '^StartupWMClass=' "$prefix/share/applications/tarbell.desktop" | cut -d= -f2)
 # Each icon is a PNG of the size its folder names.
 for size in 32 48 64 128 256; do
     info=$(file "$prefix/share/icons/hicolor/${size}x$size/apps/tarbell.png")
@@ -61,6 +63,8 @@ wait_log "$log" "Data folder: $prefix/share/tarbell/" || fail "the data folder w
 W=$(game_window)
 [ -n "$W" ] || fail "no window titled Tarbell" "$log"
 click_until "$log" 'screen "MainMenu"' "$W" 980 740 || fail "the main menu did not come" "$log"
+xprop -id "$W" WM_CLASS | grep -qF "\"$class\"" ||
+    fail "the window's class is not \"$class\": $(xprop -id "$W" WM_CLASS)"
 # The pointer away from every button, the menu's entrance played out.
 xdotool mousemove --window "$W" 980 740
 sleep 3
