@@ -13,11 +13,14 @@
 #include "level/headless/scripted_player.h"
 #include "level/shape.h"
 #include "meta/player_profile.h"
+#include "store/store_manager.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -41,6 +44,13 @@ struct Game {
           player(session) {}
 
     Level& level() { return player.GetLevel(); }
+    // The HUD's mana button, pressed while the bar is low and the wallet
+    // holds points: what it adds comes out of the wallet.
+    void PressManaButtonWhenLow() {
+        RecordingHost& host = session.Services().host;
+        if (level().Mana().Get() <= 20 && host.ManaPoints() > 0)
+            level().UseManaPoints(ManaButtonAmount(host.ManaPoints(), level().Mana().Get()));
+    }
 
     FieldMetrics metrics = FieldMetrics::Read();
     AchievementsAdapter adapter;
@@ -76,6 +86,10 @@ public:
         Close();
         game_ = std::make_unique<Game>(rules(), file, mode, seed, profile_->Levels());
         EXPECT_TRUE(game_->session.InCatalogue()) << file;
+        // The profile's wallet, as the game screen's host hands it over.
+        RecordingHost& host = game_->session.Services().host;
+        host.manaPoints = profile_->manaPoints;
+        host.endlessMana = profile_->HasEndlessMana();
         return *game_;
     }
     // Ends the game: what the level recorded in its copy of the catalogue
@@ -85,9 +99,23 @@ public:
             return;
         if (const LevelManager* played = game_->level().Services().catalogue)
             profile_->levels = *played;
+        profile_->manaPoints = game_->session.Services().host.ManaPoints();
         game_.reset();
     }
     Game& game() { return *game_; }
+    // Where the last game stands, for failure messages.
+    std::string Summary() {
+        std::string text = note.empty() ? "" : note + "; ";
+        if (!game_)
+            return text + "no game";
+        Level& level = game_->level();
+        return text + "at " + std::to_string(game_->player.Time()) + " s, " +
+               std::to_string(game_->player.Clicks()) + " clicks, score " +
+               std::to_string(level.Score().Get()) + ", mana " +
+               std::to_string(level.Mana().Get()) + ", collected " +
+               std::to_string(level.CollectedMonsters()) +
+               (level.IsEnded() ? (level.IsWon() ? ", won" : ", lost") : ", playing");
+    }
 
     // Saves the profile and reads it back into a fresh one.
     std::unique_ptr<PlayerProfile> SavedAndRead() {
@@ -102,6 +130,7 @@ public:
 
     std::vector<std::string> unlocks; // in unlock order
     std::vector<int> scores;          // the level's score at each unlock
+    std::string note;                 // what a row wants shown beside the summary
 
 private:
     tarbell::test::TempDir folder_;
@@ -138,6 +167,25 @@ ScriptedPlayer::Chooser Smallest(Filter filter) {
     };
 }
 
+// Ice groups first; while ice is left that no group holds, the largest group
+// without a monster (so the level is not won before the ice is gone); then
+// monster groups.
+ScriptedPlayer::Chooser IceFirst() {
+    return [](const ScriptedPlayer& player) -> std::optional<FieldGroup> {
+        if (auto group = player.FindGroup([](const FieldGroup& g) { return g.ice > 0; }))
+            return group;
+        const auto& shapes = player.GetLevel().Shapes();
+        const bool iceLeft = std::any_of(shapes.begin(), shapes.end(), [](const auto& shape) {
+            ColouredShape* coloured = shape->IsDead() ? nullptr : shape->AsColoured();
+            return coloured && coloured->IsIce();
+        });
+        if (iceLeft)
+            if (auto group = player.FindGroup(NoMonster))
+                return group;
+        return First({HoldsMonster, Any})(player);
+    };
+}
+
 // Plays until the achievement unlocks, the level ends or the time runs out.
 bool PlayFor(ShippedAchievements& t, std::string_view name, const ScriptedPlayer::Chooser& choose,
              double seconds, double every = 1.0) {
@@ -150,6 +198,8 @@ struct Row {
     std::function<void(ShippedAchievements&)> play;
 };
 
+void PrintTo(const Row& row, std::ostream* out) { *out << row.name; }
+
 // clang-format off
 const Row kRows[] = {
     {"MonsterFinger", "zen01 seed 1: the largest group every second",
@@ -157,8 +207,206 @@ const Row kRows[] = {
          t.Play("zen01", 1, GameMode::Zen);
          PlayFor(t, "MonsterFinger", Pick(Any), 150);
      }},
+    {"NarrowEscape", "level04 seed 1 (a night level that starts with 60 mana): collect three of "
+                     "its four monsters, burn mana on the smallest groups without a monster down to 5, "
+                     "then collect the last",
+     [](ShippedAchievements& t) {
+         Game& g = t.Play("level04", 1);
+         g.player.PlayUntil(First({HoldsMonster, Any}), [&] { return g.level().CollectedMonsters() >= 3; }, 60);
+         g.player.PlayUntil(Smallest(NoMonster), [&] { return g.level().Mana().Get() <= 5; }, 120, 0.5);
+         PlayFor(t, "NarrowEscape", First({HoldsMonster}), 60);
+     }},
+    {"FeedTheFish", "level35 seed 1: monster groups first, else the largest group, every second",
+     [](ShippedAchievements& t) {
+         t.Play("level35", 1);
+         PlayFor(t, "FeedTheFish", First({HoldsMonster, Any}), 90);
+     }},
+    {"MassDiving", "zen02 seed 1: the largest group every second",
+     [](ShippedAchievements& t) {
+         t.Play("zen02", 1, GameMode::Zen);
+         PlayFor(t, "MassDiving", Pick(Any), 150);
+     }},
+    {"Overboard", "zen02 seed 1: the largest group every second",
+     [](ShippedAchievements& t) {
+         t.Play("zen02", 1, GameMode::Zen);
+         PlayFor(t, "Overboard", Pick(Any), 150);
+     }},
+    {"ShortNight", "level04 seed 1: monster groups first, else the largest group",
+     [](ShippedAchievements& t) {
+         t.Play("level04", 1);
+         PlayFor(t, "ShortNight", First({HoldsMonster, Any}), 60);
+     }},
+    {"QuickDiver", "level03 seed 1: the largest group every second",
+     [](ShippedAchievements& t) {
+         t.Play("level03", 1);
+         PlayFor(t, "QuickDiver", Pick(Any), 60);
+     }},
+    {"GlobalWarming", "level26 won over and over (seeds 1, 2, ...): ice first, then monster groups, "
+                      "every half second",
+     [](ShippedAchievements& t) {
+         int plays = 0;
+         for (std::uint32_t seed = 1; seed <= 25 && !t.Unlocked("GlobalWarming"); ++seed, ++plays) {
+             Game& g = t.Play("level26", seed);
+             PlayFor(t, "GlobalWarming", IceFirst(), 120, 0.5);
+             g.player.Wait(2);
+         }
+         t.note = std::to_string(plays) + " plays";
+     }},
+    {"Moneybags", "zen01 seed 1: the largest group every second",
+     [](ShippedAchievements& t) {
+         t.Play("zen01", 1, GameMode::Zen);
+         PlayFor(t, "Moneybags", Pick(Any), 150);
+     }},
+    {"ChainMaster", "level21 seed 1: monster groups first, else the largest group",
+     [](ShippedAchievements& t) {
+         t.Play("level21", 1);
+         PlayFor(t, "ChainMaster", First({HoldsMonster, Any}), 90);
+     }},
+    {"ChainLightnings", "level32 seed 1: monster groups first, else the largest group",
+     [](ShippedAchievements& t) {
+         t.Play("level32", 1);
+         PlayFor(t, "ChainLightnings", First({HoldsMonster, Any}), 90);
+     }},
+    {"5050", "level01 seed 1: monster groups first, else the largest group",
+     [](ShippedAchievements& t) {
+         t.Play("level01", 1);
+         PlayFor(t, "5050", First({HoldsMonster, Any}), 90);
+     }},
+    {"BlackJack", "level21 seed 1: the largest group without a monster while there is one, until "
+                  "thirteen monsters wait or the mana is down to 30; then only groups holding monsters, "
+                  "largest first, for one long run of collecting clicks",
+     [](ShippedAchievements& t) {
+         Game& g = t.Play("level21", 1);
+         g.player.PlayUntil(Pick(NoMonster), [&] {
+             return g.adapter.View(g.level()).monstersOnField >= 13 || g.level().Mana().Get() <= 30 ||
+                    (!g.player.FindGroup(NoMonster) && g.player.FindGroup(HoldsMonster));
+         }, 120);
+         PlayFor(t, "BlackJack", Pick(HoldsMonster), 120);
+     }},
+    {"EpicFail", "a handful of mana from the store, then level39 seed 1: the largest group without "
+                 "a monster every half second (the monsters born sink), the mana button pressed while "
+                 "the score is under 15000, then the mana runs out",
+     [](ShippedAchievements& t) {
+         tarbell::GrantPurchase(t.profile(), tarbell::StoreManager::Instance(), "mana_handful");
+         ASSERT_EQ(t.profile().manaPoints, 500);
+         Game& g = t.Play("level39", 1);
+         PlayFor(t, "EpicFail", [&](const ScriptedPlayer& player) {
+             if (g.level().Score().Get() < 15000)
+                 g.PressManaButtonWhenLow();
+             return player.FindGroup(NoMonster);
+         }, 300, 0.5);
+         EXPECT_TRUE(g.level().IsLost());
+         EXPECT_EQ(g.level().CollectedMonsters(), 0);
+     }},
+    {"Aesthete", "level26 seed 1: monster groups first, else the largest group",
+     [](ShippedAchievements& t) {
+         t.Play("level26", 1);
+         PlayFor(t, "Aesthete", First({HoldsMonster, Any}), 90);
+     }},
+    {"Kaleidoscope", "level32 seed 1: monster groups first, else the largest group",
+     [](ShippedAchievements& t) {
+         t.Play("level32", 1);
+         PlayFor(t, "Kaleidoscope", First({HoldsMonster, Any}), 90);
+     }},
+    {"MonsterMafia", "zen01 seed 1: the largest group every second",
+     [](ShippedAchievements& t) {
+         t.Play("zen01", 1, GameMode::Zen);
+         PlayFor(t, "MonsterMafia", Pick(Any), 150);
+     }},
+    {"ColorManiac", "level21 seed 1: monster groups first, else the largest group",
+     [](ShippedAchievements& t) {
+         t.Play("level21", 1);
+         PlayFor(t, "ColorManiac", First({HoldsMonster, Any}), 90);
+     }},
+    {"Zebra", "level05 seed 1: monster groups first, else the largest group",
+     [](ShippedAchievements& t) {
+         t.Play("level05", 1);
+         PlayFor(t, "Zebra", First({HoldsMonster, Any}), 90);
+     }},
+    {"Caviar", "level01 seed 1: the largest group every second",
+     [](ShippedAchievements& t) {
+         t.Play("level01", 1);
+         PlayFor(t, "Caviar", Pick(Any), 60);
+     }},
+    {"WhoWantstoBeaBillionaire", "a profile whose other Zen bests add up to 988000, then zen01 seed 1: the "
+                                 "largest group every second",
+     [](ShippedAchievements& t) {
+         for (LevelProfile* level : t.profile().Levels().LevelsOf(GameMode::Zen))
+             level->bestScore = level->number == 1 ? 0 : 52000;
+         t.Play("zen01", 1, GameMode::Zen);
+         PlayFor(t, "WhoWantstoBeaBillionaire", Pick(Any), 150);
+     }},
+    {"IceBaby", "zen01 seed 1: the largest group every second",
+     [](ShippedAchievements& t) {
+         t.Play("zen01", 1, GameMode::Zen);
+         PlayFor(t, "IceBaby", Pick(Any), 150);
+     }},
+    {"Titanic", "level03 seed 1: the largest group every second",
+     [](ShippedAchievements& t) {
+         t.Play("level03", 1);
+         PlayFor(t, "Titanic", Pick(Any), 60);
+     }},
+    {"RustyAnchor", "level02 seed 1: the largest group every second",
+     [](ShippedAchievements& t) {
+         t.Play("level02", 1);
+         PlayFor(t, "RustyAnchor", Pick(Any), 60);
+     }},
+    {"ScrapMetal", "level02 seed 1: no click at all; the cannons' rocks sink",
+     [](ShippedAchievements& t) {
+         Game& g = t.Play("level02", 1);
+         g.player.WaitUntil([&] { return t.Unlocked("ScrapMetal"); }, 150);
+     }},
+    {"Charmed", "level01 seed 1: no click for twenty seconds",
+     [](ShippedAchievements& t) {
+         Game& g = t.Play("level01", 1);
+         g.player.WaitUntil([&] { return t.Unlocked("Charmed"); }, 25);
+     }},
+    {"HungryFish", "level02 seed 1: monster groups first, else the largest group",
+     [](ShippedAchievements& t) {
+         t.Play("level02", 1);
+         PlayFor(t, "HungryFish", First({HoldsMonster, Any}), 90);
+     }},
+    {"Nerd", "level01 won twice in a row (seeds 1 and 2): monster groups first",
+     [](ShippedAchievements& t) {
+         for (std::uint32_t seed : {1u, 2u}) {
+             Game& g = t.Play("level01", seed);
+             PlayFor(t, "Nerd", First({HoldsMonster, Any}), 90);
+             g.player.Wait(5);
+             EXPECT_TRUE(g.level().IsWon()) << "seed " << seed;
+         }
+     }},
+    {"ComeThroughUnscathed", "zen02 seed 1: the largest group of fewer than five every half second, "
+                             "so that no monster is born to fall into the water",
+     [](ShippedAchievements& t) {
+         t.Play("zen02", 1, GameMode::Zen);
+         PlayFor(t, "ComeThroughUnscathed", Pick([](const FieldGroup& g) { return g.Size() < 5; }),
+                 300, 0.5);
+     }},
 };
 // clang-format on
+
+// Achievements no scripted play of the shipped levels earns yet, and why.
+// Each stays named here until the levels give a way to earn it.
+struct Gap {
+    const char* name;
+    const char* why;
+};
+const Gap kNotEarnable[] = {
+    {"Rainbow",
+     "a click takes monsters of one colour unless a lightning wave runs through several groups, "
+     "the fifth colour comes only as a bonus colour (eight levels), and monsters seldom wait on "
+     "the field in numbers (seven at most in zen20); no scripted play got five colours into "
+     "three clicks"},
+    {"HomelessMonsters",
+     "a level ends with ten monsters on the field only when they were born and never collected: "
+     "in dry day levels every group soon holds a monster and the field stalls with 3 to 6 of "
+     "them (level21, level28), in water levels they sink, in night levels there are at most six, "
+     "all placed, and Zen levels end only when no group is left"},
+    {"LetemFly",
+     "nothing lifts a monster over the top of the field: monsters fall under gravity or towards "
+     "a level's core, only soap bubbles rise, and a monster born at a click is young (never "
+     "outside) for its first 3 s; 150 of them over won levels is out of reach"},
+};
 
 class ShippedAchievementTest : public ::testing::TestWithParam<Row> {
 protected:
@@ -182,7 +430,10 @@ TEST_P(ShippedAchievementTest, UnlocksInAScriptedPlayOfShippedLevels) {
     ASSERT_NE(t.rules().Find(row.name), nullptr);
     row.play(t);
     EXPECT_EQ(std::count(t.unlocks.begin(), t.unlocks.end(), row.name), 1)
-        << "unlocked: " << ::testing::PrintToString(t.unlocks);
+        << "unlocked: " << ::testing::PrintToString(t.unlocks) << "; " << t.Summary();
+    if (const char* show = std::getenv("TARBELL_SHOW_PLAY"); show && *show)
+        std::printf("%s: %s; unlocked %s\n", row.name, t.Summary().c_str(),
+                    ::testing::PrintToString(t.unlocks).c_str());
     EXPECT_TRUE(t.rules().Find(row.name)->unlocked);
     EXPECT_EQ(t.rules().UnlockedCount(), static_cast<int>(t.unlocks.size()));
     auto read = t.SavedAndRead();
@@ -200,6 +451,8 @@ TEST(ShippedAchievementTable, NamesEveryRuleOnce) {
     std::vector<std::string> names;
     for (const Row& row : kRows)
         names.push_back(row.name);
+    for (const Gap& gap : kNotEarnable)
+        names.push_back(gap.name);
     std::sort(names.begin(), names.end());
     EXPECT_EQ(std::adjacent_find(names.begin(), names.end()), names.end());
     for (int i = 0; i < rules->Count(); ++i)
