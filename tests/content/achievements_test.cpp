@@ -272,16 +272,29 @@ const Row kRows[] = {
          t.Play("level01", 1);
          PlayFor(t, "5050", First({HoldsMonster, Any}), 90);
      }},
-    {"BlackJack", "level21 seed 1: the largest group without a monster while there is one, until "
-                  "thirteen monsters wait or the mana is down to 30; then only groups holding monsters, "
-                  "largest first, for one long run of collecting clicks",
+    {"BlackJack", "level21 seed 1: groups without a monster, largest first, until six monsters wait "
+                  "or every group holds one; then one monster at a time, clicks in an unbroken run "
+                  "while any monster group is left, so the points multiply",
      [](ShippedAchievements& t) {
          Game& g = t.Play("level21", 1);
-         g.player.PlayUntil(Pick(NoMonster), [&] {
-             return g.adapter.View(g.level()).monstersOnField >= 13 || g.level().Mana().Get() <= 30 ||
-                    (!g.player.FindGroup(NoMonster) && g.player.FindGroup(HoldsMonster));
-         }, 120);
-         PlayFor(t, "BlackJack", Pick(HoldsMonster), 120);
+         bool running = false; // the last click collected
+         PlayFor(t, "BlackJack", [&](const ScriptedPlayer& player) -> std::optional<FieldGroup> {
+             const int waiting = g.adapter.View(g.level()).monstersOnField;
+             std::optional<FieldGroup> build = player.FindGroup(NoMonster);
+             if (running || waiting >= 6 || (!build && waiting > 0)) {
+                 std::vector<FieldGroup> groups = player.Groups();
+                 auto one = std::find_if(groups.begin(), groups.end(),
+                                         [](const FieldGroup& group) { return group.monsters == 1; });
+                 if (one == groups.end())
+                     one = std::find_if(groups.begin(), groups.end(), HoldsMonster);
+                 if (one != groups.end()) {
+                     running = true;
+                     return *one;
+                 }
+             }
+             running = false;
+             return build;
+         }, 200);
      }},
     {"EpicFail", "a handful of mana from the store, then level39 seed 1: the largest group without "
                  "a monster every half second (the monsters born sink), the mana button pressed while "
@@ -435,6 +448,15 @@ TEST_P(ShippedAchievementTest, UnlocksInAScriptedPlayOfShippedLevels) {
         std::printf("%s: %s; unlocked %s\n", row.name, t.Summary().c_str(),
                     ::testing::PrintToString(t.unlocks).c_str());
     EXPECT_TRUE(t.rules().Find(row.name)->unlocked);
+    // The rules that look at the score saw the level's own score.
+    const std::pair<std::string_view, int> kScoreAtUnlock[] = {
+        {"Moneybags", 50000}, {"BlackJack", 21000}, {"IceBaby", 20000},
+        {"ComeThroughUnscathed", 20000}, {"EpicFail", 15000}};
+    for (const auto& [name, least] : kScoreAtUnlock) {
+        const auto at = std::find(t.unlocks.begin(), t.unlocks.end(), name);
+        if (name == row.name && at != t.unlocks.end())
+            EXPECT_GE(t.scores[static_cast<std::size_t>(at - t.unlocks.begin())], least);
+    }
     EXPECT_EQ(t.rules().UnlockedCount(), static_cast<int>(t.unlocks.size()));
     auto read = t.SavedAndRead();
     EXPECT_TRUE(read->Achievements().Find(row.name)->unlocked);
@@ -445,6 +467,21 @@ INSTANTIATE_TEST_SUITE_P(Table, ShippedAchievementTest, ::testing::ValuesIn(kRow
                              std::string name = info.param.name;
                              return name[0] >= '0' && name[0] <= '9' ? "A" + name : name;
                          });
+
+// The same seed and script give the same unlocks at the same scores.
+TEST_F(ShippedAchievementTest, ASeededScriptPlaysTheSameEveryTime) {
+    for (const Row& row : kRows) {
+        if (std::string_view(row.name) != "NarrowEscape" && std::string_view(row.name) != "Nerd")
+            continue;
+        SCOPED_TRACE(row.name);
+        ShippedAchievements first, second;
+        row.play(first);
+        row.play(second);
+        EXPECT_EQ(first.unlocks, second.unlocks);
+        EXPECT_EQ(first.scores, second.scores);
+        EXPECT_EQ(first.Summary(), second.Summary());
+    }
+}
 
 TEST(ShippedAchievementTable, NamesEveryRuleOnce) {
     auto rules = AchievementCollection::Bare();
