@@ -16,12 +16,11 @@
 #include "store/store_manager.h"
 #include "test_support.h"
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <gtest/gtest.h>
 #include <memory>
 #include <optional>
 #include <string>
@@ -144,9 +143,15 @@ private:
 ScriptedPlayer::Chooser Pick(Filter filter) {
     return [filter](const ScriptedPlayer& player) { return player.FindGroup(filter); };
 }
-bool Any(const FieldGroup&) { return true; }
-bool NoMonster(const FieldGroup& g) { return g.monsters == 0; }
-bool HoldsMonster(const FieldGroup& g) { return g.monsters > 0; }
+bool Any(const FieldGroup&) {
+    return true;
+}
+bool NoMonster(const FieldGroup& g) {
+    return g.monsters == 0;
+}
+bool HoldsMonster(const FieldGroup& g) {
+    return g.monsters > 0;
+}
 // The first group the filters accept, in the order given.
 ScriptedPlayer::Chooser First(std::vector<Filter> filters) {
     return [filters](const ScriptedPlayer& player) -> std::optional<FieldGroup> {
@@ -167,6 +172,15 @@ ScriptedPlayer::Chooser Smallest(Filter filter) {
     };
 }
 
+// The first group one of the choosers picks, in the order given.
+ScriptedPlayer::Chooser FirstOf(std::vector<ScriptedPlayer::Chooser> choosers) {
+    return [choosers](const ScriptedPlayer& player) -> std::optional<FieldGroup> {
+        for (const ScriptedPlayer::Chooser& choose : choosers)
+            if (auto group = choose(player))
+                return group;
+        return std::nullopt;
+    };
+}
 // Ice groups first; while ice is left that no group holds, the largest group
 // without a monster (so the level is not won before the ice is gone); then
 // monster groups.
@@ -189,7 +203,8 @@ ScriptedPlayer::Chooser IceFirst() {
 // Plays until the achievement unlocks, the level ends or the time runs out.
 bool PlayFor(ShippedAchievements& t, std::string_view name, const ScriptedPlayer::Chooser& choose,
              double seconds, double every = 1.0) {
-    return t.game().player.PlayUntil(choose, [&] { return t.Unlocked(name); }, seconds, every);
+    return t.game().player.PlayUntil(
+        choose, [&] { return t.Unlocked(name); }, seconds, every);
 }
 
 struct Row {
@@ -198,7 +213,9 @@ struct Row {
     std::function<void(ShippedAchievements&)> play;
 };
 
-void PrintTo(const Row& row, std::ostream* out) { *out << row.name; }
+void PrintTo(const Row& row, std::ostream* out) {
+    *out << row.name;
+}
 
 // clang-format off
 const Row kRows[] = {
@@ -207,14 +224,19 @@ const Row kRows[] = {
          t.Play("zen01", 1, GameMode::Zen);
          PlayFor(t, "MonsterFinger", Pick(Any), 150);
      }},
-    {"NarrowEscape", "level04 seed 1 (a night level that starts with 60 mana): collect three of "
-                     "its four monsters, burn mana on the smallest groups without a monster down to 5, "
-                     "then collect the last",
+    {"NarrowEscape", "level04 seed 1 (a night level that starts with 60 mana): collect all but one "
+                     "monster, burn mana on the smallest groups without a monster down to 5, then "
+                     "collect the last as soon as a group holds it",
      [](ShippedAchievements& t) {
          Game& g = t.Play("level04", 1);
-         g.player.PlayUntil(First({HoldsMonster, Any}), [&] { return g.level().CollectedMonsters() >= 3; }, 60);
-         g.player.PlayUntil(Smallest(NoMonster), [&] { return g.level().Mana().Get() <= 5; }, 120, 0.5);
-         PlayFor(t, "NarrowEscape", First({HoldsMonster}), 60);
+         const int goal = g.level().Parameters().starCountGoal;
+         g.player.PlayUntil(FirstOf({Smallest(HoldsMonster), Pick(Any)}),
+                            [&] { return g.level().CollectedMonsters() >= goal - 1; }, 90);
+         PlayFor(t, "NarrowEscape", [&](const ScriptedPlayer& player) {
+             if (g.level().Mana().Get() > 5)
+                 return Smallest(NoMonster)(player);
+             return player.FindGroup(HoldsMonster);
+         }, 180, 0.5);
      }},
     {"FeedTheFish", "level35 seed 1: monster groups first, else the largest group, every second",
      [](ShippedAchievements& t) {
@@ -297,7 +319,7 @@ const Row kRows[] = {
          }, 200);
      }},
     {"EpicFail", "a handful of mana from the store, then level39 seed 1: the largest group without "
-                 "a monster every half second (the monsters born sink), the mana button pressed while "
+                 "a monster or a lightning shape every half second (the monsters born sink), the mana button pressed while "
                  "the score is under 15000, then the mana runs out",
      [](ShippedAchievements& t) {
          tarbell::GrantPurchase(t.profile(), tarbell::StoreManager::Instance(), "mana_handful");
@@ -306,7 +328,8 @@ const Row kRows[] = {
          PlayFor(t, "EpicFail", [&](const ScriptedPlayer& player) {
              if (g.level().Score().Get() < 15000)
                  g.PressManaButtonWhenLow();
-             return player.FindGroup(NoMonster);
+             return player.FindGroup(
+                 [](const FieldGroup& group) { return group.monsters == 0 && group.lightning == 0; });
          }, 300, 0.5);
          EXPECT_TRUE(g.level().IsLost());
          EXPECT_EQ(g.level().CollectedMonsters(), 0);
@@ -449,9 +472,11 @@ TEST_P(ShippedAchievementTest, UnlocksInAScriptedPlayOfShippedLevels) {
                     ::testing::PrintToString(t.unlocks).c_str());
     EXPECT_TRUE(t.rules().Find(row.name)->unlocked);
     // The rules that look at the score saw the level's own score.
-    const std::pair<std::string_view, int> kScoreAtUnlock[] = {
-        {"Moneybags", 50000}, {"BlackJack", 21000}, {"IceBaby", 20000},
-        {"ComeThroughUnscathed", 20000}, {"EpicFail", 15000}};
+    const std::pair<std::string_view, int> kScoreAtUnlock[] = {{"Moneybags", 50000},
+                                                               {"BlackJack", 21000},
+                                                               {"IceBaby", 20000},
+                                                               {"ComeThroughUnscathed", 20000},
+                                                               {"EpicFail", 15000}};
     for (const auto& [name, least] : kScoreAtUnlock) {
         const auto at = std::find(t.unlocks.begin(), t.unlocks.end(), name);
         if (name == row.name && at != t.unlocks.end())
