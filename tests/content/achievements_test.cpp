@@ -1,8 +1,10 @@
-// Every achievement can be earned in the levels the game ships: each row
-// of the table plays shipped levels, seeded, with a scripted player, on a
-// profile in a scratch folder with the real achievements file, catalogue
-// and adapter, and sees the achievement unlock in play. The profile is then
-// saved and read back with the achievement still earned.
+// The achievements earned in the levels the game ships: each row of the
+// table plays shipped levels, seeded, with a scripted player, on a profile
+// in a scratch folder with the real achievements file, catalogue, store and
+// adapter, and sees the achievement unlock in play. The profile is then
+// saved and read back with the achievement still earned. The achievements
+// no shipped level lets a player earn are listed apart, with the reason,
+// so that every one of them is accounted for.
 
 #include "achievements/achievement_collection.h"
 #include "achievements/level_achievements_adapter.h"
