@@ -583,6 +583,9 @@ void GameScreen::OnManaButton() {
     if (!level_->HasMana())
         return;
     PlayClick();
+    // A tutorial hint may be waiting for the player to reach for the bottle.
+    if (tutorial_)
+        tutorial_->Send("OnClickBottle");
     if (hud_)
         hud_->HighlightBottle();
     const float mana = level_->Mana().Get();
