@@ -87,10 +87,16 @@ private:
     std::uint64_t version_ = 0;
     std::vector<std::unique_ptr<Link>> links_; // creation order
     kesto::animate::TargetRef<kesto::lib3d::node::Node> layer_;
-    // Scratch space for FormLinks, kept to avoid reallocating every frame.
-    std::vector<int> order_;    // shape indices sorted by x
-    std::vector<int> rank_;     // each shape's place in order_
-    std::vector<int> partners_; // close shapes later in the list
+    // Scratch space for FormLinks, kept so that a frame allocates nothing
+    // once the field has stopped growing.
+    struct Spot {
+        float x, y;
+        int cellX, cellY;
+    };
+    std::vector<Spot> spots_;       // each shape's position and grid cell, in list order
+    std::vector<int> cellStarts_;   // where each cell's shapes begin in cellShapes_
+    std::vector<int> cellShapes_;   // shape indices, cell by cell, ascending within a cell
+    std::vector<int> partners_;     // close shapes later in the list
 };
 
 // The shapes reached from s through links: s first, then every coloured
