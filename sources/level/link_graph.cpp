@@ -31,7 +31,8 @@ constexpr float kPictureThickness = 1.3f;
 
 Link::~Link() = default;
 
-LinkGraph::LinkGraph(Level& level, float scale) : level_(level), scale_(scale) {}
+LinkGraph::LinkGraph(Level& level, float scale)
+    : level_(level), scale_(scale), candidates_(gc::kLinkDistance * scale) {}
 
 LinkGraph::~LinkGraph() {
     // Joints go before the shapes' bodies; pictures belong to the scene.
@@ -160,116 +161,15 @@ const std::vector<Shape*>& LinkGraph::Neighbours(const Shape& shape) const {
 }
 
 void LinkGraph::FormLinks(const std::vector<Shape*>& shapes) {
-    // The result must be what checking every pair (a before b, in list
-    // order) gives, link creation order included. A grid of square cells a
-    // little wider than the reach finds the close pairs: a shape's partners
-    // lie in its own cell or one of the eight around it. Each shape's
-    // partners are then taken in list order.
-    const float reach = gc::kLinkDistance * scale_;
-    const float reach2 = reach * reach;
-    const std::size_t n = shapes.size();
-    if (n < 2)
-        return;
-
-    std::vector<Spot>& spots = spots_;
-    spots.resize(n);
-    double minX = INFINITY, minY = INFINITY, maxX = -INFINITY, maxY = -INFINITY;
-    for (std::size_t i = 0; i < n; ++i) {
-        const float x = shapes[i]->X(), y = shapes[i]->Y();
-        spots[i].x = x;
-        spots[i].y = y;
-        if (std::isfinite(x)) {
-            minX = std::min(minX, static_cast<double>(x));
-            maxX = std::max(maxX, static_cast<double>(x));
-        }
-        if (std::isfinite(y)) {
-            minY = std::min(minY, static_cast<double>(y));
-            maxY = std::max(maxY, static_cast<double>(y));
+    for (const LinkCandidates::Pair& pair : candidates_.Find(shapes, *this)) {
+        Shape& a = *shapes[static_cast<std::size_t>(pair.first)];
+        Shape& b = *shapes[static_cast<std::size_t>(pair.second)];
+        if (a.CanLinkWith(b)) {
+            MakeLink(a, b);
+            a.RefreshGroup();
         }
     }
-    if (!(minX <= maxX))
-        minX = maxX = 0;
-    if (!(minY <= maxY))
-        minY = maxY = 0;
-    // The margin keeps a pair that passes the distance test (in float, with
-    // its rounding) from ever lying two cells apart. A shape flung far away
-    // must not make the grid huge: cells double until there are at most a
-    // few per shape. Shapes beyond the grid (not finite) join its edge cells,
-    // which keeps every close pair within one cell of each other.
-    double cell = static_cast<double>(reach) * 1.001;
-    if (!(cell > 0))
-        cell = 1;
-    const double most = 4.0 * static_cast<double>(n) + 64.0;
-    double columns = 0, rows = 0;
-    for (;;) {
-        columns = std::floor((maxX - minX) / cell) + 1;
-        rows = std::floor((maxY - minY) / cell) + 1;
-        if (columns * rows <= most)
-            break;
-        cell *= 2;
-    }
-    const int width = static_cast<int>(columns), height = static_cast<int>(rows);
-    auto place = [cell](float v, double low, int cells) {
-        double f = (static_cast<double>(v) - low) / cell;
-        if (!(f >= 0)) // below the grid, or not a number
-            return 0;
-        return f < cells ? static_cast<int>(f) : cells - 1;
-    };
-
-    // Shapes sorted into cells (a counting sort: within a cell they stay in
-    // list order).
-    std::vector<int>& starts = cellStarts_;
-    starts.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) + 1, 0);
-    for (Spot& spot : spots) {
-        spot.cellX = place(spot.x, minX, width);
-        spot.cellY = place(spot.y, minY, height);
-        ++starts[static_cast<std::size_t>(spot.cellY * width + spot.cellX) + 1];
-    }
-    for (std::size_t c = 1; c < starts.size(); ++c)
-        starts[c] += starts[c - 1];
-    std::vector<int>& members = cellShapes_;
-    members.resize(n);
-    for (std::size_t i = 0; i < n; ++i) {
-        int& next = starts[static_cast<std::size_t>(spots[i].cellY * width + spots[i].cellX)];
-        members[static_cast<std::size_t>(next++)] = static_cast<int>(i);
-    }
-    // Each cell's count was added to its start: step the starts back.
-    for (std::size_t c = starts.size() - 1; c > 0; --c)
-        starts[c] = starts[c - 1];
-    starts[0] = 0;
-
-    std::vector<int>& partners = partners_;
-    for (std::size_t i = 0; i < n; ++i) {
-        const Spot& a = spots[i];
-        partners.clear();
-        for (int cy = std::max(a.cellY - 1, 0); cy <= std::min(a.cellY + 1, height - 1); ++cy) {
-            const int row = cy * width;
-            const int first = row + std::max(a.cellX - 1, 0);
-            const int last = row + std::min(a.cellX + 1, width - 1);
-            const int* k = members.data() + starts[static_cast<std::size_t>(first)];
-            const int* end = members.data() + starts[static_cast<std::size_t>(last) + 1];
-            for (; k != end; ++k) {
-                const int j = *k;
-                if (static_cast<std::size_t>(j) <= i)
-                    continue;
-                const Spot& b = spots[static_cast<std::size_t>(j)];
-                float dx = a.x - b.x, dy = a.y - b.y;
-                if (dx * dx + dy * dy <= reach2)
-                    partners.push_back(j);
-            }
-        }
-        if (partners.empty())
-            continue;
-        std::sort(partners.begin(), partners.end());
-        Shape& first = *shapes[i];
-        for (int j : partners) {
-            Shape& second = *shapes[static_cast<std::size_t>(j)];
-            if (first.CanLinkWith(second)) {
-                MakeLink(first, second);
-                first.RefreshGroup();
-            }
-        }
-    }
+    candidates_.Linked(version_);
 }
 
 void LinkGraph::PlacePicture(Link& link) {

@@ -4,6 +4,8 @@
 
 #include "level_fixture.h"
 
+#include "level/link_candidates.h"
+
 #include <random>
 #include <utility>
 #include <vector>
@@ -99,6 +101,76 @@ TEST_F(LevelTest, LinkFormationAsksEachPairWhetherItLinks) {
     EXPECT_TRUE(links.AreLinked(*Named("Ice2"), *Named("Plain")));
     EXPECT_FALSE(links.AreLinked(*Named("Stone1"), *Named("Stone2")));
     EXPECT_EQ(links.LinkCount(), 2u);
+}
+
+// Frame after frame of a field that jitters, with shapes that jump, come,
+// go and lose their links: the candidates are always exactly the unlinked
+// pairs within reach, in scan order, and a still field is not scanned again.
+TEST_F(LevelTest, LinkCandidatesFollowAMovingFieldExactly) {
+    Load(LevelXml(Properties({}), ""));
+    LinkGraph& links = level().Links();
+    std::vector<Shape*> shapes;
+    std::mt19937 generator(5);
+    std::uniform_real_distribution<float> field(0.0f, 900.0f);
+    std::uniform_real_distribution<float> jitter(-1.5f, 1.5f);
+    std::uniform_int_distribution<int> dice(0, 99);
+    auto add = [&] {
+        auto shape = std::make_unique<ColouredShape>(level(), kesto::Atom("S"), 0);
+        float x = field(generator);
+        shape->Place({x, field(generator)});
+        shapes.push_back(&level().AddShape(std::move(shape)));
+    };
+    for (int i = 0; i < 120; ++i)
+        add();
+
+    LinkCandidates candidates(85.0f);
+    using IndexPair = LinkCandidates::Pair;
+    int followed = 0;
+    for (int frame = 0; frame < 400; ++frame) {
+        const int event = dice(generator);
+        if (event < 3) {
+            add();
+        } else if (event < 6 && shapes.size() > 10) {
+            std::size_t k = static_cast<std::size_t>(dice(generator)) % shapes.size();
+            links.UnlinkAll(*shapes[k]);
+            shapes.erase(shapes.begin() + static_cast<std::ptrdiff_t>(k)); // the level keeps it; the list does not
+        } else if (event < 9 && !links.Links().empty()) {
+            const Link& link = *links.Links()[static_cast<std::size_t>(dice(generator)) % links.Links().size()];
+            links.Unlink(*link.first, *link.second);
+        }
+        for (Shape* shape : shapes) {
+            kesto::Vector2f p = shape->Position();
+            const int roll = dice(generator);
+            if (roll < 2) // a jump across the field
+                p = {field(generator), field(generator)};
+            else if (roll < 40)
+                p = {p.x + jitter(generator), p.y + jitter(generator)};
+            shape->Place(p);
+        }
+
+        std::vector<IndexPair> expected;
+        for (std::size_t i = 0; i < shapes.size(); ++i)
+            for (std::size_t j = i + 1; j < shapes.size(); ++j) {
+                float dx = shapes[i]->X() - shapes[j]->X(), dy = shapes[i]->Y() - shapes[j]->Y();
+                if (dx * dx + dy * dy <= 85.0f * 85.0f && !links.AreLinked(*shapes[i], *shapes[j]))
+                    expected.push_back({static_cast<int>(i), static_cast<int>(j)});
+            }
+        const std::vector<IndexPair>& found = candidates.Find(shapes, links);
+        ASSERT_EQ(found, expected) << "frame " << frame;
+        followed += !candidates.LastWasFullScan();
+        // Link every other pair found, as a field of picky shapes would.
+        for (std::size_t k = 0; k < found.size(); k += 2)
+            links.MakeLink(*shapes[static_cast<std::size_t>(found[k].first)],
+                           *shapes[static_cast<std::size_t>(found[k].second)]);
+        candidates.Linked(links.Version());
+    }
+    EXPECT_GT(followed, 100);
+
+    // Standing still: no more full scans.
+    candidates.Find(shapes, links);
+    candidates.Linked(links.Version());
+    candidates.Find(shapes, links);
+    EXPECT_FALSE(candidates.LastWasFullScan());
 }
 
 } // namespace
