@@ -180,11 +180,16 @@ void LinkGraph::PlacePicture(Link& link) {
     kesto::lib3d::node::Node* picture = link.picture.get();
     if (!picture)
         return;
+    kesto::Vector2f d = a - b;
+    // Both ends moved alike (or the pair slid along together): the same
+    // length and angle, only another place.
+    const bool reshaped = !(d == link.placedFirst - link.placedSecond);
     link.placedFirst = a;
     link.placedSecond = b;
-    kesto::Vector2f d = a - b;
-    float length = std::hypot(d.x, d.y);
     picture->set_position({(a.x + b.x) * 0.5f, (a.y + b.y) * 0.5f, kLinkDepth});
+    if (!reshaped)
+        return;
+    float length = std::hypot(d.x, d.y);
     picture->set_rotation({0, 0, std::atan2(d.y, d.x)});
     float stretch = (length - link.first->LinkInset() - link.second->LinkInset()) / (kPictureLength * scale_);
     picture->set_scale({stretch, kPictureThickness, 1.0f});

@@ -103,6 +103,35 @@ TEST_F(LevelTest, LinkFormationAsksEachPairWhetherItLinks) {
     EXPECT_EQ(links.LinkCount(), 2u);
 }
 
+// A link picture follows its pair: moved along when both ends move alike,
+// turned and stretched when they do not.
+TEST_F(LevelTest, LinkPicturesFollowTheirPair) {
+    Load(LevelXml(Properties({}), Layer("Shapes", ShapeItem("A", Colour(0), 300, 300) +
+                                                      ShapeItem("B", Colour(1), 360, 340))));
+    Step();
+    LinkGraph& links = level().Links();
+    ASSERT_EQ(links.LinkCount(), 1u);
+    kesto::lib3d::node::Node& picture = *links.Links()[0]->picture.get();
+    Shape& a = *Named("A");
+    Shape& b = *Named("B");
+    auto expectBetween = [&](const char* when) {
+        kesto::Vector2f p = a.SpritePosition(), q = b.SpritePosition(), d = p - q;
+        EXPECT_FLOAT_EQ(picture.get_position().x, (p.x + q.x) * 0.5f) << when;
+        EXPECT_FLOAT_EQ(picture.get_position().y, (p.y + q.y) * 0.5f) << when;
+        EXPECT_FLOAT_EQ(picture.get_rotation().z, std::atan2(d.y, d.x)) << when;
+        EXPECT_FLOAT_EQ(picture.get_scale().x, (std::hypot(d.x, d.y) - 20.0f) / 65.0f) << when;
+    };
+    links.UpdatePictures();
+    expectBetween("linked");
+    a.Place(a.Position() + kesto::Vector2f{10, 5});
+    b.Place(b.Position() + kesto::Vector2f{10, 5});
+    links.UpdatePictures();
+    expectBetween("moved alike");
+    b.Place(b.Position() + kesto::Vector2f{-30, 12});
+    links.UpdatePictures();
+    expectBetween("one end moved");
+}
+
 // Frame after frame of a field that jitters, with shapes that jump, come,
 // go and lose their links: the candidates are always exactly the unlinked
 // pairs within reach, in scan order, and a still field is not scanned again.
