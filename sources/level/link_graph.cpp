@@ -202,7 +202,17 @@ void LinkGraph::UpdatePictures() {
 
 std::vector<Shape*> FindGroup(const LinkGraph& links, Shape& s) {
     std::vector<Shape*> result{&s};
-    std::unordered_set<const Shape*> member{&s};
+    // Most groups are a handful of shapes: they are searched in place, and
+    // only a large group gets a set.
+    constexpr std::size_t kSearchedInPlace = 24;
+    std::unordered_set<const Shape*> member;
+    auto isMember = [&](const Shape* shape) {
+        if (result.size() <= kSearchedInPlace)
+            return std::find(result.begin(), result.end(), shape) != result.end();
+        if (member.empty())
+            member.insert(result.begin(), result.end());
+        return member.contains(shape);
+    };
     // Depth first, exactly as a recursive walk would enter the shapes.
     struct Frame {
         Shape* shape;
@@ -218,8 +228,9 @@ std::vector<Shape*> FindGroup(const LinkGraph& links, Shape& s) {
         }
         Shape* n = neighbours[top.next++];
         int colour = top.shape->Colour();
-        if (n->IsKind(0) && colour >= 0 && n->Colour() == colour && !member.contains(n)) {
-            member.insert(n);
+        if (n->IsKind(0) && colour >= 0 && n->Colour() == colour && !isMember(n)) {
+            if (!member.empty())
+                member.insert(n);
             result.push_back(n);
             stack.push_back({n, 0});
         }

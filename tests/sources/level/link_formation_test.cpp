@@ -6,6 +6,7 @@
 
 #include "level/link_candidates.h"
 
+#include <algorithm>
 #include <random>
 #include <utility>
 #include <vector>
@@ -130,6 +131,38 @@ TEST_F(LevelTest, LinkPicturesFollowTheirPair) {
     b.Place(b.Position() + kesto::Vector2f{-30, 12});
     links.UpdatePictures();
     expectBetween("one end moved");
+}
+
+// The walk a recursive search makes, for comparison.
+void Walk(const LinkGraph& links, Shape& s, std::vector<Shape*>& seen) {
+    for (Shape* n : links.Neighbours(s))
+        if (n->IsKind(0) && s.Colour() >= 0 && n->Colour() == s.Colour() &&
+            std::find(seen.begin(), seen.end(), n) == seen.end()) {
+            seen.push_back(n);
+            Walk(links, *n, seen);
+        }
+}
+
+// Groups small and large (past the size where membership gets a set),
+// with cycles and other colours mixed in, come out as a recursive walk
+// finds them.
+TEST_F(LevelTest, GroupsOfAnySizeAreWalkedDepthFirst) {
+    Load(LevelXml(Properties({}), ""));
+    std::vector<Shape*> shapes;
+    for (int row = 0; row < 8; ++row)
+        for (int column = 0; column < 8; ++column) {
+            int colour = (row * 8 + column) % 11 == 0 ? 2 : column < 2 ? 1 : 0;
+            auto shape = std::make_unique<ColouredShape>(level(), kesto::Atom("S"), colour);
+            shape->Place({100.0f + 75.0f * column, 100.0f + 75.0f * row});
+            shapes.push_back(&level().AddShape(std::move(shape)));
+        }
+    level().Links().FormLinks(shapes);
+    for (Shape* start : {shapes[1], shapes[9], shapes[30], shapes[0]}) {
+        std::vector<Shape*> expected{start};
+        Walk(level().Links(), *start, expected);
+        EXPECT_EQ(FindGroup(level().Links(), *start), expected);
+    }
+    EXPECT_GT(FindGroup(level().Links(), *shapes[30]).size(), 30u);
 }
 
 // Frame after frame of a field that jitters, with shapes that jump, come,
