@@ -15,7 +15,11 @@
 // the same joints throughout. (A square grid of touching shapes does not
 // hold still: its diagonals shear towards the denser packing and the level
 // keeps adding links, thousands of them at 800 shapes.) Sleeping is off in
-// every world, so each frame solves the whole pile. Each world settles
+// every world, so each frame solves the whole pile. Input is off, as
+// between a level's end and its end window: an idle level with input on
+// shakes every shape of a large group for 1.5 s of every 5 s as a hint,
+// and the figure would depend on where in that cycle the measurement fell
+// (the field is full, so the cannons have nothing to do either way). Each world settles
 // until its link count has held still for five seconds of play before
 // anything is measured; a settled field is kept for the later runs of the
 // same benchmark and size (Google Benchmark calls each one several times
@@ -112,6 +116,7 @@ struct Field {
         level = CreateLevel(loader, setup);
         level->Attach(root);
         level->World().get_b2world().SetAllowSleeping(false);
+        level->SetInputEnabled(false);
         std::size_t links = level->Links().LinkCount();
         for (int quiet = 0; settleFrames < kMaxSettleFrames && quiet < kQuietFrames; ++settleFrames) {
             level->Update(kDt);
