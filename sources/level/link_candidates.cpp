@@ -10,7 +10,7 @@ namespace {
 
 // How far a shape may stray from its anchor (as a share of the reach)
 // before it is checked on its own.
-constexpr float kSlackShare = 0.08f;
+constexpr float kSlackShare = 0.15f;
 // Widens the watch distance and the cells well beyond float rounding, so
 // that a pair passing a distance test can never lie two cells apart.
 constexpr float kMargin = 1.001f;
