@@ -45,9 +45,13 @@ LinkCandidates::LinkCandidates(float reach) : reach2_(reach * reach) {
         baseCell_ = 1;
 }
 
-int LinkCandidates::CellX(float x) const { return Place(x, minX_, cell_, width_); }
+int LinkCandidates::CellX(float x) const {
+    return Place(x, minX_, cell_, width_);
+}
 
-int LinkCandidates::CellY(float y) const { return Place(y, minY_, cell_, height_); }
+int LinkCandidates::CellY(float y) const {
+    return Place(y, minY_, cell_, height_);
+}
 
 bool LinkCandidates::Close(int i, int j, float distance2) const {
     // The earlier shape first, exactly as a scan of every pair computes it.
@@ -87,13 +91,15 @@ bool LinkCandidates::FollowAnchors(const std::vector<Shape*>& shapes, const Link
         }
     }
     auto linked = [&](int i, int j) {
-        return links.AreLinked(*shapes[static_cast<std::size_t>(i)], *shapes[static_cast<std::size_t>(j)]);
+        return links.AreLinked(*shapes[static_cast<std::size_t>(i)],
+                               *shapes[static_cast<std::size_t>(j)]);
     };
 
     // Two shapes within the slack of their anchors are within reach only if
     // their anchors were within the watch distance.
     for (const Pair& pair : watch_)
-        if (!moving_[static_cast<std::size_t>(pair.first)] && !moving_[static_cast<std::size_t>(pair.second)] &&
+        if (!moving_[static_cast<std::size_t>(pair.first)] &&
+            !moving_[static_cast<std::size_t>(pair.second)] &&
             Close(pair.first, pair.second, reach2_) && !linked(pair.first, pair.second))
             found_.push_back(pair);
     if (movers_.empty())
@@ -182,7 +188,8 @@ void LinkCandidates::ScanAll(const std::vector<Shape*>& shapes, const LinkGraph&
         cellStarts_[c] += cellStarts_[c - 1];
     cellShapes_.resize(n);
     for (std::size_t i = 0; i < n; ++i) {
-        int& next = cellStarts_[static_cast<std::size_t>(anchors_[i].cellY * width_ + anchors_[i].cellX)];
+        int& next =
+            cellStarts_[static_cast<std::size_t>(anchors_[i].cellY * width_ + anchors_[i].cellX)];
         cellShapes_[static_cast<std::size_t>(next++)] = static_cast<int>(i);
     }
     // Filling moved each start to the next cell's: step them back.

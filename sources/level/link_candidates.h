@@ -59,7 +59,7 @@ private:
 
     float reach2_;
     float slack2_;
-    float watch2_; // (reach + 2 slack) squared, with a margin
+    float watch2_;        // (reach + 2 slack) squared, with a margin
     double baseCell_ = 1; // a little wider than reach + 2 slack
     double cell_ = 1, minX_ = 0, minY_ = 0;
     int width_ = 0, height_ = 0;
@@ -71,11 +71,11 @@ private:
     std::vector<Spot> anchors_;        // positions and cells at the last full scan
     std::vector<int> cellStarts_;      // where each cell's shapes begin in cellShapes_
     std::vector<int> cellShapes_;      // shape indices, cell by cell, ascending within a cell
-    std::vector<Pair> watch_;          // unlinked pairs within the watch distance at the last full scan
+    std::vector<Pair> watch_;          // unlinked pairs then within the watch distance
 
-    std::vector<Point> now_;           // positions of this frame
-    std::vector<char> moving_;         // 1 for shapes beyond the slack of their anchors
-    std::vector<int> movers_;
-    std::vector<int> partners_;
-    std::vector<Pair> found_;
+    std::vector<Point> now_;    // positions of this frame
+    std::vector<char> moving_;  // 1 for shapes beyond the slack of their anchors
+    std::vector<int> movers_;   // their indices
+    std::vector<int> partners_; // one shape's close shapes later in the list
+    std::vector<Pair> found_;   // what Find answers
 };

@@ -2,9 +2,8 @@
 // be exactly what checking every pair in list order makes, creation order
 // included (the order of joint creation changes the simulation).
 
-#include "level_fixture.h"
-
 #include "level/link_candidates.h"
+#include "level_fixture.h"
 
 #include <algorithm>
 #include <random>
@@ -24,7 +23,8 @@ std::vector<Pair> Made(const LinkGraph& links, std::size_t from = 0) {
 }
 
 // Every pair, a before b in list order, close enough and not yet linked.
-std::vector<Pair> EveryPair(const std::vector<Shape*>& shapes, const LinkGraph& links, float reach) {
+std::vector<Pair> EveryPair(const std::vector<Shape*>& shapes, const LinkGraph& links,
+                            float reach) {
     std::vector<Pair> expected;
     for (std::size_t i = 0; i < shapes.size(); ++i)
         for (std::size_t j = i + 1; j < shapes.size(); ++j) {
@@ -39,7 +39,8 @@ TEST_F(LevelTest, LinksFormInTheOrderOfAFullPairScan) {
     Load(LevelXml(Properties({}), ""));
     std::vector<Shape*> shapes;
     auto add = [&](float x, float y) {
-        auto shape = std::make_unique<ColouredShape>(level(), kesto::Atom("S"), static_cast<int>(shapes.size() % 4));
+        auto shape = std::make_unique<ColouredShape>(level(), kesto::Atom("S"),
+                                                     static_cast<int>(shapes.size() % 4));
         shape->Place({x, y});
         shapes.push_back(&level().AddShape(std::move(shape)));
     };
@@ -86,12 +87,13 @@ TEST_F(LevelTest, LinksFormInTheOrderOfAFullPairScan) {
 // Shapes that refuse each other stay apart, and an empty or single-shape
 // field makes nothing.
 TEST_F(LevelTest, LinkFormationAsksEachPairWhetherItLinks) {
-    Load(LevelXml(Properties({}),
-                  Layer("Shapes", ShapeItem("Ice1", "shapes/field/c/IceCubePowerup/0", 300, 300) +
-                                      ShapeItem("Ice2", "shapes/field/c/IceCubePowerup/1", 370, 300) +
-                                      ShapeItem("Plain", Colour(2), 335, 240) +
-                                      ShapeItem("Stone1", "shapes/field/obstacle/Stone/3/land", 600, 300) +
-                                      ShapeItem("Stone2", "shapes/field/obstacle/Stone/3/land", 670, 300))));
+    Load(LevelXml(
+        Properties({}),
+        Layer("Shapes", ShapeItem("Ice1", "shapes/field/c/IceCubePowerup/0", 300, 300) +
+                            ShapeItem("Ice2", "shapes/field/c/IceCubePowerup/1", 370, 300) +
+                            ShapeItem("Plain", Colour(2), 335, 240) +
+                            ShapeItem("Stone1", "shapes/field/obstacle/Stone/3/land", 600, 300) +
+                            ShapeItem("Stone2", "shapes/field/obstacle/Stone/3/land", 670, 300))));
     level().Links().FormLinks({});
     level().Links().FormLinks({Named("Ice1")});
     EXPECT_EQ(level().Links().LinkCount(), 0u);
@@ -195,9 +197,11 @@ TEST_F(LevelTest, LinkCandidatesFollowAMovingFieldExactly) {
         } else if (event < 6 && shapes.size() > 10) {
             std::size_t k = static_cast<std::size_t>(dice(generator)) % shapes.size();
             links.UnlinkAll(*shapes[k]);
-            shapes.erase(shapes.begin() + static_cast<std::ptrdiff_t>(k)); // the level keeps it; the list does not
+            shapes.erase(shapes.begin() +
+                         static_cast<std::ptrdiff_t>(k)); // the level keeps it; the list does not
         } else if (event < 9 && !links.Links().empty()) {
-            const Link& link = *links.Links()[static_cast<std::size_t>(dice(generator)) % links.Links().size()];
+            const Link& link =
+                *links.Links()[static_cast<std::size_t>(dice(generator)) % links.Links().size()];
             links.Unlink(*link.first, *link.second);
         }
         for (Shape* shape : shapes) {
