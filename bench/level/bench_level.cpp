@@ -5,13 +5,25 @@
 // life updates, spring refreshes, dead-shape sweep, link pictures, link
 // formation and the idle watch.
 //
-// The field is a grid of touching shapes (70 apart) between a floor and two
-// walls, four colours so that columns form groups. Gravity is off: under
-// gravity the level keeps linking the shapes that the pile presses
-// together (and linked shapes do not collide), while the fixed joints of
-// the baseline let them collide, so the two worlds would soon do different
-// work. Both worlds are built from the same level after a short settling
-// time, so they start from the same positions, velocities and links.
+// The field is a pile of shapes in hexagonal rows, each 80 from its six
+// nearest neighbours (close enough to link, at the springs' rest length),
+// under the levels' usual gravity between a floor and two walls; four
+// colours, so that the diagonal rows form groups. The next-nearest shapes
+// stand 139 apart, so the pile can sag by several pixels without bringing
+// another pair within linking reach: the level makes every link in its
+// first frame and none later, and the level's world and the bare one step
+// the same joints throughout. (A square grid of touching shapes does not
+// hold still: its diagonals shear towards the denser packing and the level
+// keeps adding links, thousands of them at 800 shapes.) Sleeping is off in
+// every world, so each frame solves the whole pile. Input is off, as
+// between a level's end and its end window: an idle level with input on
+// shakes every shape of a large group for 1.5 s of every 5 s as a hint,
+// and the figure would depend on where in that cycle the measurement fell
+// (the field is full, so the cannons have nothing to do either way). Each world settles
+// until its link count has held still for five seconds of play before
+// anything is measured; a settled field is kept for the later runs of the
+// same benchmark and size (Google Benchmark calls each one several times
+// while it picks an iteration count).
 
 #include "level/level.h"
 #include "level/headless/recording_services.h"
@@ -38,11 +50,13 @@
 namespace {
 
 constexpr float kDt = 1.0f / 60.0f;
-constexpr int kColumns = 40;
-constexpr float kSpacing = 70.0f;
+constexpr int kColumns = 36;
+constexpr float kSpacing = 80.0f;
+constexpr float kRowHeight = 69.282f; // kSpacing x sin 60 degrees
 constexpr float kFieldWidth = 3000.0f;
 constexpr float kFieldHeight = 2000.0f;
-constexpr int kSettleFrames = 30;
+constexpr int kMaxSettleFrames = 4000;
+constexpr int kQuietFrames = 300; // 5 s of play without a new link
 
 std::string Number(float v) {
     char buffer[32];
@@ -60,8 +74,9 @@ constexpr const char* kCannons =
 std::string LevelXml(int shapes) {
     std::string items;
     for (int i = 0; i < shapes; ++i) {
-        float x = 100.0f + kSpacing * static_cast<float>(i % kColumns);
-        float y = 35.0f + kSpacing * static_cast<float>(i / kColumns);
+        int row = i / kColumns;
+        float x = 60.0f + kSpacing * static_cast<float>(i % kColumns) + (row % 2 ? kSpacing / 2 : 0.0f);
+        float y = 40.0f + kRowHeight * static_cast<float>(row);
         items += "<Item Name=\"S" + std::to_string(i) + "\"><Position><X>" + Number(x) + "</X><Y>" +
                  Number(kFieldHeight - y) + "</Y></Position><asset_name>shapes/field/c/Normal/" +
                  std::to_string(i % 4) + "</asset_name></Item>";
@@ -70,7 +85,7 @@ std::string LevelXml(int shapes) {
         return "<Property Name=\"" + std::string(name) + "\"><string>" + value + "</string></Property>";
     };
     return "<LevelScene><CustomProperties>" + property("maxShapeCount", std::to_string(shapes)) +
-           property("gravity", "0") + property("levelEnergy", "0") +
+           property("gravity", "10") + property("levelEnergy", "0") +
            "</CustomProperties><Layers><Layer Name=\"Boundaries\"><Items><Item Name=\"BoundariesRectangle\">"
            "<Position><X>0</X><Y>0</Y></Position><Width>" + Number(kFieldWidth) + "</Width><Height>" +
            Number(kFieldHeight) + "</Height></Item></Items></Layer>" + kCannons +
@@ -100,11 +115,18 @@ struct Field {
         setup.world = physics::World::CreateFromMemory(kWalls, "walls");
         level = CreateLevel(loader, setup);
         level->Attach(root);
-        for (int i = 0; i < kSettleFrames; ++i)
+        level->World().get_b2world().SetAllowSleeping(false);
+        level->SetInputEnabled(false);
+        std::size_t links = level->Links().LinkCount();
+        for (int quiet = 0; settleFrames < kMaxSettleFrames && quiet < kQuietFrames; ++settleFrames) {
             level->Update(kDt);
+            quiet = level->Links().LinkCount() == links ? quiet + 1 : 0;
+            links = level->Links().LinkCount();
+        }
     }
     ~Field() { level.reset(); }
 
+    int settleFrames = 0;
     GameplayRandom random{1};
     AnimationPlayer animations;
     RecordingServices services;
@@ -114,7 +136,8 @@ struct Field {
 
 // The same bodies and springs in a bare Box2D world.
 struct RawWorld {
-    explicit RawWorld(Level& level) : world(b2Vec2(0, 0)) {
+    explicit RawWorld(Level& level) : world(level.World().get_b2world().GetGravity()) {
+        world.SetAllowSleeping(false);
         physics::World& source = level.World();
         const float ppm = source.get_pixels_in_meter();
         for (physics::Node* node : source.get_nodes()) {
@@ -168,37 +191,57 @@ void CountWork(benchmark::State& state, b2World& world) {
     state.counters["contacts"] = touching;
 }
 
-void BM_LevelUpdate(benchmark::State& state) {
-    Field field(static_cast<int>(state.range(0)));
-    for (auto _ : state)
-        field.level->Update(kDt);
-    state.counters["links"] = static_cast<double>(field.level->Links().LinkCount());
-    CountWork(state, field.level->World().get_b2world());
+// A benchmark's settled field (and its bare copy, for the raw baseline),
+// made on its first run and kept for the later ones. Deliberately never
+// freed: the level's scene and animations may outlive the program's other
+// statics.
+struct Fixture {
+    std::unique_ptr<Field> field;
+    std::unique_ptr<RawWorld> raw;
+};
+
+Fixture& SettledFixture(const benchmark::State& state, const char* benchmark, bool withRaw = false) {
+    static auto* fixtures = new std::map<std::string, Fixture>;
+    Fixture& fixture = (*fixtures)[std::string(benchmark) + "/" + std::to_string(state.range(0))];
+    if (!fixture.field)
+        fixture.field = std::make_unique<Field>(static_cast<int>(state.range(0)));
+    if (withRaw && !fixture.raw)
+        fixture.raw = std::make_unique<RawWorld>(*fixture.field->level);
+    return fixture;
+}
+
+void Finish(benchmark::State& state, const Field& field, b2World& world) {
+    state.counters["links"] = static_cast<double>(world.GetJointCount());
+    state.counters["settle"] = field.settleFrames;
+    CountWork(state, world);
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
-void BM_RawBox2DStep(benchmark::State& state) {
-    Field field(static_cast<int>(state.range(0)));
-    RawWorld raw(*field.level);
+void BM_LevelUpdate(benchmark::State& state) {
+    Field& field = *SettledFixture(state, "level").field;
     for (auto _ : state)
-        raw.world.Step(kDt, physics::World::kDefaultVelocityIterations,
-                       physics::World::kDefaultPositionIterations);
-    state.counters["links"] = static_cast<double>(raw.world.GetJointCount());
-    CountWork(state, raw.world);
-    state.SetItemsProcessed(state.iterations() * state.range(0));
+        field.level->Update(kDt);
+    if (field.level->IsEnded())
+        state.SkipWithError("the level ended while measured");
+    Finish(state, field, field.level->World().get_b2world());
+}
+
+void BM_RawBox2DStep(benchmark::State& state) {
+    Fixture& fixture = SettledFixture(state, "raw", true);
+    b2World& world = fixture.raw->world;
+    for (auto _ : state)
+        world.Step(kDt, physics::World::kDefaultVelocityIterations, physics::World::kDefaultPositionIterations);
+    Finish(state, *fixture.field, world);
 }
 
 // The level's own Box2D world stepped bare: the same bodies, joints and
 // broad phase, without anything the level and the physics layer add.
 void BM_SameWorldBareStep(benchmark::State& state) {
-    Field field(static_cast<int>(state.range(0)));
+    Field& field = *SettledFixture(state, "bare").field;
     b2World& world = field.level->World().get_b2world();
     for (auto _ : state)
-        world.Step(kDt, physics::World::kDefaultVelocityIterations,
-                   physics::World::kDefaultPositionIterations);
-    state.counters["links"] = static_cast<double>(world.GetJointCount());
-    CountWork(state, world);
-    state.SetItemsProcessed(state.iterations() * state.range(0));
+        world.Step(kDt, physics::World::kDefaultVelocityIterations, physics::World::kDefaultPositionIterations);
+    Finish(state, field, world);
 }
 
 BENCHMARK(BM_LevelUpdate)->Arg(100)->Arg(300)->Arg(800)->Unit(benchmark::kMicrosecond);

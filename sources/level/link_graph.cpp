@@ -14,7 +14,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <numeric>
 #include <unordered_set>
 
 namespace {
@@ -32,7 +31,8 @@ constexpr float kPictureThickness = 1.3f;
 
 Link::~Link() = default;
 
-LinkGraph::LinkGraph(Level& level, float scale) : level_(level), scale_(scale) {}
+LinkGraph::LinkGraph(Level& level, float scale)
+    : level_(level), scale_(scale), candidates_(gc::kLinkDistance * scale) {}
 
 LinkGraph::~LinkGraph() {
     // Joints go before the shapes' bodies; pictures belong to the scene.
@@ -161,53 +161,15 @@ const std::vector<Shape*>& LinkGraph::Neighbours(const Shape& shape) const {
 }
 
 void LinkGraph::FormLinks(const std::vector<Shape*>& shapes) {
-    // The result must be what checking every pair (a before b, in list
-    // order) gives, link creation order included. A sweep along x finds
-    // the close pairs; each shape's partners are then taken in list order.
-    const float reach = gc::kLinkDistance * scale_;
-    const float reach2 = reach * reach;
-    const std::size_t n = shapes.size();
-    std::vector<int>& order = order_;
-    order.resize(n);
-    std::iota(order.begin(), order.end(), 0);
-    std::sort(order.begin(), order.end(), [&](int i, int j) {
-        float xi = shapes[static_cast<std::size_t>(i)]->X();
-        float xj = shapes[static_cast<std::size_t>(j)]->X();
-        return xi < xj || (xi == xj && i < j);
-    });
-    std::vector<int>& rank = rank_;
-    rank.resize(n);
-    for (std::size_t k = 0; k < n; ++k)
-        rank[static_cast<std::size_t>(order[k])] = static_cast<int>(k);
-
-    std::vector<int>& partners = partners_;
-    for (std::size_t i = 0; i < n; ++i) {
-        Shape& a = *shapes[i];
-        const float ax = a.X(), ay = a.Y();
-        partners.clear();
-        auto consider = [&](int j) {
-            if (static_cast<std::size_t>(j) <= i)
-                return;
-            const Shape& b = *shapes[static_cast<std::size_t>(j)];
-            float dx = ax - b.X(), dy = ay - b.Y();
-            if (dx * dx + dy * dy <= reach2)
-                partners.push_back(j);
-        };
-        const int p = rank[i];
-        for (int k = p - 1; k >= 0 && ax - shapes[static_cast<std::size_t>(order[static_cast<std::size_t>(k)])]->X() <= reach; --k)
-            consider(order[static_cast<std::size_t>(k)]);
-        for (std::size_t k = static_cast<std::size_t>(p) + 1;
-             k < n && shapes[static_cast<std::size_t>(order[k])]->X() - ax <= reach; ++k)
-            consider(order[k]);
-        std::sort(partners.begin(), partners.end());
-        for (int j : partners) {
-            Shape& b = *shapes[static_cast<std::size_t>(j)];
-            if (a.CanLinkWith(b)) {
-                MakeLink(a, b);
-                a.RefreshGroup();
-            }
+    for (const LinkCandidates::Pair& pair : candidates_.Find(shapes, *this)) {
+        Shape& a = *shapes[static_cast<std::size_t>(pair.first)];
+        Shape& b = *shapes[static_cast<std::size_t>(pair.second)];
+        if (a.CanLinkWith(b)) {
+            MakeLink(a, b);
+            a.RefreshGroup();
         }
     }
+    candidates_.Linked(version_);
 }
 
 void LinkGraph::PlacePicture(Link& link) {
@@ -218,11 +180,16 @@ void LinkGraph::PlacePicture(Link& link) {
     kesto::lib3d::node::Node* picture = link.picture.get();
     if (!picture)
         return;
+    kesto::Vector2f d = a - b;
+    // Both ends moved alike (or the pair slid along together): the same
+    // length and angle, only another place.
+    const bool reshaped = !(d == link.placedFirst - link.placedSecond);
     link.placedFirst = a;
     link.placedSecond = b;
-    kesto::Vector2f d = a - b;
-    float length = std::hypot(d.x, d.y);
     picture->set_position({(a.x + b.x) * 0.5f, (a.y + b.y) * 0.5f, kLinkDepth});
+    if (!reshaped)
+        return;
+    float length = std::hypot(d.x, d.y);
     picture->set_rotation({0, 0, std::atan2(d.y, d.x)});
     float stretch = (length - link.first->LinkInset() - link.second->LinkInset()) / (kPictureLength * scale_);
     picture->set_scale({stretch, kPictureThickness, 1.0f});
@@ -235,7 +202,17 @@ void LinkGraph::UpdatePictures() {
 
 std::vector<Shape*> FindGroup(const LinkGraph& links, Shape& s) {
     std::vector<Shape*> result{&s};
-    std::unordered_set<const Shape*> member{&s};
+    // Most groups are a handful of shapes: they are searched in place, and
+    // only a large group gets a set.
+    constexpr std::size_t kSearchedInPlace = 24;
+    std::unordered_set<const Shape*> member;
+    auto isMember = [&](const Shape* shape) {
+        if (result.size() <= kSearchedInPlace)
+            return std::find(result.begin(), result.end(), shape) != result.end();
+        if (member.empty())
+            member.insert(result.begin(), result.end());
+        return member.contains(shape);
+    };
     // Depth first, exactly as a recursive walk would enter the shapes.
     struct Frame {
         Shape* shape;
@@ -251,8 +228,9 @@ std::vector<Shape*> FindGroup(const LinkGraph& links, Shape& s) {
         }
         Shape* n = neighbours[top.next++];
         int colour = top.shape->Colour();
-        if (n->IsKind(0) && colour >= 0 && n->Colour() == colour && !member.contains(n)) {
-            member.insert(n);
+        if (n->IsKind(0) && colour >= 0 && n->Colour() == colour && !isMember(n)) {
+            if (!member.empty())
+                member.insert(n);
             result.push_back(n);
             stack.push_back({n, 0});
         }

@@ -13,6 +13,8 @@
 //
 // The graph lives as long as its level; main thread only.
 
+#include "level/link_candidates.h"
+
 #include "physics/joint.h"
 
 #include "kesto/animate/target.h"
@@ -63,7 +65,8 @@ public:
     const std::vector<Shape*>& Neighbours(const Shape& shape) const;
 
     // Every pair of shapes (in list order) close enough and willing is
-    // linked; each new link refreshes the earlier shape's group.
+    // linked; each new link refreshes the earlier shape's group. Pairs
+    // already linked are not asked (CanLinkWith refuses them anyway).
     void FormLinks(const std::vector<Shape*>& shapes);
     // Places every link picture between its shapes.
     void UpdatePictures();
@@ -87,10 +90,7 @@ private:
     std::uint64_t version_ = 0;
     std::vector<std::unique_ptr<Link>> links_; // creation order
     kesto::animate::TargetRef<kesto::lib3d::node::Node> layer_;
-    // Scratch space for FormLinks, kept to avoid reallocating every frame.
-    std::vector<int> order_;    // shape indices sorted by x
-    std::vector<int> rank_;     // each shape's place in order_
-    std::vector<int> partners_; // close shapes later in the list
+    LinkCandidates candidates_; // close pairs for FormLinks
 };
 
 // The shapes reached from s through links: s first, then every coloured
