@@ -49,21 +49,19 @@ std::unique_ptr<Shape> Cannon::Launch() {
         recipe.kind = ShapeKind::GrayRock;
     }
 
-    std::unique_ptr<Shape> shape = ShapeFactory::Instance().Create(level_, recipe, kesto::Atom());
+    std::unique_ptr<Shape> shape = ShapeFactory::Instance().Create(level_, recipe, kesto::Atom(), {start});
     if (!shape) {
         kesto::logs::log_if_exists("Cannon " + name_.str() + ": no shape of kind " +
                                    std::string(ShapeKindName(recipe.kind)) + " can be made\n");
         return nullptr;
     }
-    shape->Place(start);
     if (kesto::lib3d::node::Node* root = level_.SceneRoot())
         shape->set_root_node(*root);
     kesto::Vector2f d = target - start;
     float length = std::hypot(d.x, d.y);
-    if (length > 0.0f && shape->get_body()) {
+    if (length > 0.0f) {
         float speed = gameplay_constants::kLaunchSpeed * level_.Scale();
-        kesto::Vector2f v = d * (speed / length);
-        shape->get_body()->SetLinearVelocity(level_.World().to_meters(v));
+        shape->set_linear_velocity(d * (speed / length));
     }
     return shape;
 }

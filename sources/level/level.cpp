@@ -107,14 +107,14 @@ std::unique_ptr<Level> CreateLevel(const LevelDescription& description, LevelSet
         std::optional<ShapeRecipe> recipe = placement.Recipe();
         if (!recipe)
             continue;
-        std::unique_ptr<Shape> shape = factory.Create(*level, *recipe, placement.name);
+        std::unique_ptr<Shape> shape =
+            factory.Create(*level, *recipe, placement.name, {{placement.x, placement.y}});
         if (!shape) {
             kesto::logs::log_if_exists(resourceName + ": shape \"" + placement.name.str() + "\" (" +
                                        std::string(ShapeKindName(recipe->kind)) +
                                        ") cannot be made yet and is left out\n");
             continue;
         }
-        shape->Place({placement.x, placement.y});
         level->AddShape(std::move(shape));
     }
     for (const CannonDefinition& definition : description.cannons)
@@ -263,8 +263,7 @@ void UnderwaterLevel::SpawnShape() {
     std::size_t before = Shapes().size();
     Level::SpawnShape();
     if (Shapes().size() > before)
-        if (b2Body* body = Shapes().back()->get_body())
-            body->SetLinearVelocity(gc::kUnderwaterLaunchFactor * body->GetLinearVelocity());
+        Shapes().back()->scale_linear_velocity(gc::kUnderwaterLaunchFactor);
 }
 
 void Level::RefreshAllGroups() {

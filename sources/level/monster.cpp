@@ -20,7 +20,8 @@ const std::string kShakeGroup = "shake";
 
 } // namespace
 
-Monster::Monster(Level& level, kesto::Atom name, int colour) : ColouredShape(level, name, colour) {}
+Monster::Monster(Level& level, kesto::Atom name, int colour, const ShapePose& pose)
+    : ColouredShape(level, name, colour, pose) {}
 
 Monster::~Monster() = default;
 
@@ -93,7 +94,8 @@ void Monster::StartDying() {
 }
 
 void RegisterMonsterKind(ShapeFactory& factory) {
-    factory.Register(ShapeKind::Monster, [](Level& level, const ShapeRecipe& recipe, kesto::Atom name) {
-        return std::make_unique<Monster>(level, name, recipe.colour);
+    factory.Register(ShapeKind::Monster, [](Level& level, const ShapeRecipe& recipe, kesto::Atom name,
+                                                     const ShapePose& pose) {
+        return std::make_unique<Monster>(level, name, recipe.colour, pose);
     });
 }

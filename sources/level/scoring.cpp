@@ -111,11 +111,8 @@ int Level::Points(const std::vector<Shape*>& group) const {
 // ---- monsters ---------------------------------------------------------------------------------
 
 Monster* Level::BearMonster(Shape& origin, const std::vector<Shape*>& group) {
-    auto made = std::make_unique<Monster>(*this, kesto::Atom(), origin.Colour());
-    made->Place(origin.Position());
-    if (b2Body* body = made->get_body())
-        if (const b2Body* from = origin.get_body())
-            body->SetTransform(body->GetPosition(), from->GetAngle());
+    auto made = std::make_unique<Monster>(*this, kesto::Atom(), origin.Colour(),
+                                          ShapePose{origin.Position(), origin.get_angle()});
     if (sceneRoot_)
         made->set_root_node(*sceneRoot_);
     auto& monster = static_cast<Monster&>(AddShape(std::move(made)));

@@ -155,12 +155,29 @@ void ShapeLife::Die() {
 
 // ---- Shape --------------------------------------------------------------------------------
 
-Shape::Shape(Level& level, kesto::Atom name)
-    : physics::Circle(level.World(), gc::kShapeRadius * level.Scale(), kesto::Vector2f{0, 0}, name),
-      level_(&level), serial_(level.NextShapeSerial()), alive_(std::make_shared<Shape*>(this)) {
+namespace {
+
+physics::BodySettings ShapeBody(const ShapePose& pose, bool dynamic, float gravityScale) {
     physics::BodySettings settings;
-    create_body(settings);
+    settings.type = dynamic ? physics::BodyType::Dynamic : physics::BodyType::Static;
+    settings.position_pixels = pose.position;
+    settings.rotation = pose.angle;
+    settings.gravity_scale = gravityScale;
+    if (dynamic) {
+        settings.mass = 0.1f;
+        settings.no_inertia = true;
+    }
+    return settings;
 }
+
+} // namespace
+
+Shape::Shape(Level& level, kesto::Atom name, const ShapePose& pose, bool dynamic, float gravityScale)
+    : physics::Circle(level.World(), gc::kShapeRadius * level.Scale(), ShapeBody(pose, dynamic, gravityScale),
+                      name),
+      level_(&level), serial_(level.NextShapeSerial()), x_(pose.position.x), y_(pose.position.y),
+      previousX_(x_), previousY_(y_), shakeBase_(pose.position),
+      spritePosition_{std::trunc(x_), std::trunc(y_)}, alive_(std::make_shared<Shape*>(this)) {}
 
 Shape::~Shape() {
     *alive_ = nullptr;
@@ -196,27 +213,8 @@ bool Shape::CreateSprite(kesto::lib3d::node::Node& root) {
     return true;
 }
 
-void Shape::MakeLightDynamic() {
-    b2Body* body = get_body();
-    if (!body)
-        return;
-    // The type first: changing it recomputes the mass.
-    body->SetType(b2_dynamicBody);
-    b2MassData mass{};
-    mass.mass = 0.1f;
-    mass.center.SetZero();
-    mass.I = 0.0f;
-    body->SetMassData(&mass);
-}
-
-void Shape::MakeStatic() {
-    if (b2Body* body = get_body())
-        body->SetType(b2_staticBody);
-}
-
 void Shape::Place(kesto::Vector2f position) {
-    float angle = get_body() ? get_body()->GetAngle() : 0.0f;
-    set_transform(position, angle);
+    set_transform(position, get_angle());
     x_ = position.x;
     y_ = position.y;
     previousX_ = x_;
@@ -229,8 +227,8 @@ void Shape::Place(kesto::Vector2f position) {
 
 void Shape::sync_after_step() {
     physics::Circle::sync_after_step();
-    if (b2Body* body = get_body()) {
-        kesto::Vector2f p = get_world()->to_pixels(body->GetPosition());
+    if (has_body()) {
+        kesto::Vector2f p = get_body_position();
         x_ = p.x;
         y_ = p.y;
     }
@@ -371,10 +369,9 @@ void Shape::StartDying() {
 
 // ---- ColouredShape ------------------------------------------------------------------------
 
-ColouredShape::ColouredShape(Level& level, kesto::Atom name, int colour)
-    : Shape(level, name), colour_(colour) {
-    MakeLightDynamic();
-}
+ColouredShape::ColouredShape(Level& level, kesto::Atom name, int colour, const ShapePose& pose,
+                             bool dynamic, float gravityScale)
+    : Shape(level, name, pose, dynamic, gravityScale), colour_(colour) {}
 
 ColouredShape::~ColouredShape() = default;
 

@@ -49,6 +49,12 @@ enum class ShakeKind {
     Bomb,         // looping, amplitude 5: a lightning shape at rest
 };
 
+// Where a shape's body starts: a field position and an angle in radians.
+struct ShapePose {
+    kesto::Vector2f position{0, 0};
+    float angle = 0.0f;
+};
+
 // The life controller: outside the field for longer than the grace time,
 // a shape dies.
 class ShapeLife {
@@ -79,9 +85,11 @@ private:
 
 class Shape : public physics::Circle, public ShapeLife {
 public:
-    // Creates the body (static; kinds change it) in the level's world with
-    // radius 35 x scale, at the origin.
-    Shape(Level& level, kesto::Atom name);
+    // Creates the body in the level's world, once: radius 35 x scale, at
+    // pose. A dynamic shape weighs 0.1 and never turns; gravityScale -1
+    // makes it rise.
+    Shape(Level& level, kesto::Atom name, const ShapePose& pose, bool dynamic,
+          float gravityScale = 1.0f);
     ~Shape() override;
 
     // --- what the world and the scene call ----------------------------------
@@ -145,9 +153,6 @@ protected:
     // Kinds call this from CreateSprite: the sprite becomes the node the
     // body moves.
     void AdoptSprite(kesto::lib3d::node::Node* sprite);
-    // A dynamic body of mass 0.1 that never turns.
-    void MakeLightDynamic();
-    void MakeStatic();
 
 private:
     friend class ShakeAnimation;
@@ -182,7 +187,8 @@ private:
 // coloured family.
 class ColouredShape : public Shape {
 public:
-    ColouredShape(Level& level, kesto::Atom name, int colour);
+    ColouredShape(Level& level, kesto::Atom name, int colour, const ShapePose& pose = {},
+                  bool dynamic = true, float gravityScale = 1.0f);
     ~ColouredShape() override;
 
     bool CreateSprite(kesto::lib3d::node::Node& root) override;

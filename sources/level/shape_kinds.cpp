@@ -99,11 +99,9 @@ void ShapeOverlay::Clear() {
 
 // ---- SoapBubble ---------------------------------------------------------------------------------
 
-SoapBubble::SoapBubble(Level& level, kesto::Atom name, int colour, float strength)
-    : ColouredShape(level, name, colour), strength_(strength) {
-    if (b2Body* body = get_body())
-        body->SetGravityScale(-strength_); // it rises, a double bubble twice as fast
-}
+// It rises, a double bubble twice as fast.
+SoapBubble::SoapBubble(Level& level, kesto::Atom name, int colour, float strength, const ShapePose& pose)
+    : ColouredShape(level, name, colour, pose, true, -strength), strength_(strength) {}
 
 bool SoapBubble::CreateSprite(kesto::lib3d::node::Node& root) {
     ColouredShape::CreateSprite(root);
@@ -127,10 +125,10 @@ void SoapBubble::StartDying() {
 
 // ---- IceCube ------------------------------------------------------------------------------------
 
-IceCube::IceCube(Level& level, kesto::Atom name, int colour, int layers)
-    : ColouredShape(level, name, colour), layers_(layers), layersLeft_(std::max(layers, 1)) {
-    MakeStatic(); // frozen where it was placed
-}
+// Frozen where it was placed: a static body.
+IceCube::IceCube(Level& level, kesto::Atom name, int colour, int layers, const ShapePose& pose)
+    : ColouredShape(level, name, colour, pose, false), layers_(layers),
+      layersLeft_(std::max(layers, 1)) {}
 
 bool IceCube::CreateSprite(kesto::lib3d::node::Node& root) {
     ColouredShape::CreateSprite(root);
@@ -175,7 +173,8 @@ void IceCube::StartDying() {
 
 // ---- Bottle -------------------------------------------------------------------------------------
 
-Bottle::Bottle(Level& level, kesto::Atom name) : ColouredShape(level, name, kColour) {}
+Bottle::Bottle(Level& level, kesto::Atom name, const ShapePose& pose)
+    : ColouredShape(level, name, kColour, pose) {}
 
 Bottle::~Bottle() = default;
 
@@ -215,8 +214,8 @@ void Bottle::StartDying() {
 
 // ---- LightningShape ----------------------------------------------------------------------------
 
-LightningShape::LightningShape(Level& level, kesto::Atom name, int colour)
-    : ColouredShape(level, name, colour) {}
+LightningShape::LightningShape(Level& level, kesto::Atom name, int colour, const ShapePose& pose)
+    : ColouredShape(level, name, colour, pose) {}
 
 LightningShape::~LightningShape() = default;
 
@@ -254,9 +253,8 @@ void LightningShape::StartDying() {
 
 // ---- obstacles ----------------------------------------------------------------------------------
 
-Stone::Stone(Level& level, kesto::Atom name, int variant) : Shape(level, name), variant_(variant) {
-    MakeStatic();
-}
+Stone::Stone(Level& level, kesto::Atom name, int variant, const ShapePose& pose)
+    : Shape(level, name, pose, false), variant_(variant) {}
 
 bool Stone::CreateSprite(kesto::lib3d::node::Node& root) {
     kesto::Vector2f at = Position();
@@ -270,9 +268,8 @@ bool Stone::CanLinkWith(const Shape& other) const {
     return Shape::CanLinkWith(other) && other.Kind() != 2;
 }
 
-IndestructibleShape::IndestructibleShape(Level& level, kesto::Atom name) : Shape(level, name) {
-    MakeLightDynamic();
-}
+IndestructibleShape::IndestructibleShape(Level& level, kesto::Atom name, const ShapePose& pose)
+    : Shape(level, name, pose, true) {}
 
 bool IndestructibleShape::CreateSprite(kesto::lib3d::node::Node& root) {
     kesto::Vector2f at = Position();
@@ -281,9 +278,8 @@ bool IndestructibleShape::CreateSprite(kesto::lib3d::node::Node& root) {
     return true;
 }
 
-GrayRock::GrayRock(Level& level, kesto::Atom name) : Shape(level, name) {
-    MakeLightDynamic();
-}
+GrayRock::GrayRock(Level& level, kesto::Atom name, const ShapePose& pose)
+    : Shape(level, name, pose, true) {}
 
 bool GrayRock::CreateSprite(kesto::lib3d::node::Node& root) {
     kesto::Vector2f at = Position();
@@ -296,29 +292,29 @@ bool GrayRock::CreateSprite(kesto::lib3d::node::Node& root) {
 
 void RegisterSpecialShapeKinds(ShapeFactory& factory) {
     factory.Register(ShapeKind::SoapBubble,
-                     [](Level& level, const ShapeRecipe& r, kesto::Atom name) {
+                     [](Level& level, const ShapeRecipe& r, kesto::Atom name, const ShapePose& pose) {
                          return std::make_unique<SoapBubble>(level, name, r.colour,
-                                                             r.strength > 0 ? r.strength : 1.0f);
+                                                             r.strength > 0 ? r.strength : 1.0f, pose);
                      });
-    factory.Register(ShapeKind::IceCube, [](Level& level, const ShapeRecipe& r, kesto::Atom name) {
-        return std::make_unique<IceCube>(level, name, r.colour, r.layers);
+    factory.Register(ShapeKind::IceCube, [](Level& level, const ShapeRecipe& r, kesto::Atom name, const ShapePose& pose) {
+        return std::make_unique<IceCube>(level, name, r.colour, r.layers, pose);
     });
-    factory.Register(ShapeKind::Bottle, [](Level& level, const ShapeRecipe&, kesto::Atom name) {
-        return std::make_unique<Bottle>(level, name);
+    factory.Register(ShapeKind::Bottle, [](Level& level, const ShapeRecipe&, kesto::Atom name, const ShapePose& pose) {
+        return std::make_unique<Bottle>(level, name, pose);
     });
     factory.Register(ShapeKind::Lightning,
-                     [](Level& level, const ShapeRecipe& r, kesto::Atom name) {
-                         return std::make_unique<LightningShape>(level, name, r.colour);
+                     [](Level& level, const ShapeRecipe& r, kesto::Atom name, const ShapePose& pose) {
+                         return std::make_unique<LightningShape>(level, name, r.colour, pose);
                      });
-    factory.Register(ShapeKind::Stone, [](Level& level, const ShapeRecipe& r, kesto::Atom name) {
-        return std::make_unique<Stone>(level, name, r.variant);
+    factory.Register(ShapeKind::Stone, [](Level& level, const ShapeRecipe& r, kesto::Atom name, const ShapePose& pose) {
+        return std::make_unique<Stone>(level, name, r.variant, pose);
     });
     factory.Register(ShapeKind::Indestructible,
-                     [](Level& level, const ShapeRecipe&, kesto::Atom name) {
-                         return std::make_unique<IndestructibleShape>(level, name);
+                     [](Level& level, const ShapeRecipe&, kesto::Atom name, const ShapePose& pose) {
+                         return std::make_unique<IndestructibleShape>(level, name, pose);
                      });
-    factory.Register(ShapeKind::GrayRock, [](Level& level, const ShapeRecipe&, kesto::Atom name) {
-        return std::make_unique<GrayRock>(level, name);
+    factory.Register(ShapeKind::GrayRock, [](Level& level, const ShapeRecipe&, kesto::Atom name, const ShapePose& pose) {
+        return std::make_unique<GrayRock>(level, name, pose);
     });
 }
 
@@ -374,10 +370,8 @@ void Level::ConvertToLightning(ClickStatistics& stats) {
     }
     if (!nearest)
         return;
-    auto lightning = std::make_unique<LightningShape>(*this, kesto::Atom(), nearest->Colour());
-    float angle = nearest->get_body() ? nearest->get_body()->GetAngle() : 0.0f;
-    lightning->Place(nearest->Position());
-    lightning->set_transform(nearest->Position(), angle);
+    auto lightning = std::make_unique<LightningShape>(*this, kesto::Atom(), nearest->Colour(),
+                                                      ShapePose{nearest->Position(), nearest->get_angle()});
     links_->TransferLinks(*nearest, *lightning);
     nearest->Kill(); // replaced, not removed: nothing is scored
     if (sceneRoot_)

@@ -59,7 +59,7 @@ private:
 
 class SoapBubble : public ColouredShape {
 public:
-    SoapBubble(Level& level, kesto::Atom name, int colour, float strength);
+    SoapBubble(Level& level, kesto::Atom name, int colour, float strength, const ShapePose& pose = {});
     bool CreateSprite(kesto::lib3d::node::Node& root) override;
     void sync_after_step() override;
     bool IsBubble() const override { return true; }
@@ -74,7 +74,7 @@ private:
 
 class IceCube : public ColouredShape {
 public:
-    IceCube(Level& level, kesto::Atom name, int colour, int layers);
+    IceCube(Level& level, kesto::Atom name, int colour, int layers, const ShapePose& pose = {});
     bool CreateSprite(kesto::lib3d::node::Node& root) override;
     void sync_after_step() override;
     bool CanLinkWith(const Shape& other) const override;
@@ -100,7 +100,7 @@ public:
     static constexpr int kColour = 1;
     static constexpr float kManaValue = 15.0f;
 
-    Bottle(Level& level, kesto::Atom name);
+    Bottle(Level& level, kesto::Atom name, const ShapePose& pose = {});
     ~Bottle() override;
     bool CreateSprite(kesto::lib3d::node::Node& root) override;
     void Update(float dt) override;
@@ -116,7 +116,7 @@ private:
 
 class LightningShape : public ColouredShape {
 public:
-    LightningShape(Level& level, kesto::Atom name, int colour);
+    LightningShape(Level& level, kesto::Atom name, int colour, const ShapePose& pose = {});
     ~LightningShape() override;
     bool CreateSprite(kesto::lib3d::node::Node& root) override;
     void Update(float dt) override;
@@ -133,7 +133,7 @@ private:
 
 class Stone : public Shape {
 public:
-    Stone(Level& level, kesto::Atom name, int variant);
+    Stone(Level& level, kesto::Atom name, int variant, const ShapePose& pose = {});
     bool CreateSprite(kesto::lib3d::node::Node& root) override;
     int Kind() const override { return 2; }
     std::string ColourName() const override { return variant_ <= 10 ? "Green" : "Gray"; }
@@ -149,7 +149,7 @@ private:
 
 class IndestructibleShape : public Shape {
 public:
-    IndestructibleShape(Level& level, kesto::Atom name);
+    IndestructibleShape(Level& level, kesto::Atom name, const ShapePose& pose = {});
     bool CreateSprite(kesto::lib3d::node::Node& root) override;
     int Kind() const override { return 3; }
     std::string ColourName() const override { return "Gray"; }
@@ -160,7 +160,7 @@ public:
 
 class GrayRock : public Shape {
 public:
-    GrayRock(Level& level, kesto::Atom name);
+    GrayRock(Level& level, kesto::Atom name, const ShapePose& pose = {});
     bool CreateSprite(kesto::lib3d::node::Node& root) override;
     int Kind() const override { return 4; }
     std::string ColourName() const override { return "Gray"; }

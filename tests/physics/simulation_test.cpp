@@ -246,7 +246,7 @@ TEST_F(PhysicsTest, AttractionPointPullsDynamicBodiesOnly) {
 
 TEST_F(PhysicsTest, NodesAndJointsOutliveWhatTheyHold) {
     physics::Box& floor = CreateFloor();
-    auto ball = std::make_unique<physics::Circle>(*world_, 10.0f, physics::BodySettings{.type = b2_dynamicBody});
+    auto ball = std::make_unique<physics::Circle>(*world_, 10.0f, physics::BodySettings{.type = physics::BodyType::Dynamic});
     auto link = std::make_unique<physics::DistanceJoint>(*world_, floor, *ball, physics::DistanceSettings{});
     ASSERT_EQ(world_->get_joints().size(), 1u);
 

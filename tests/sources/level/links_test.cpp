@@ -13,7 +13,8 @@ namespace {
 // kind, as stones do.
 class Obstacle : public Shape {
 public:
-    explicit Obstacle(Level& level) : Shape(level, kesto::Atom("Obstacle")) { MakeStatic(); }
+    explicit Obstacle(Level& level, kesto::Vector2f at)
+        : Shape(level, kesto::Atom("Obstacle"), {at}, false) {}
     int Kind() const override { return 2; }
     std::string ColourName() const override { return "Gray"; }
     float LinkInset() const override { return 13.0f; }
@@ -24,8 +25,7 @@ public:
 };
 
 Shape& AddObstacle(Level& level, kesto::Vector2f at) {
-    auto shape = std::make_unique<Obstacle>(level);
-    shape->Place(at);
+    auto shape = std::make_unique<Obstacle>(level, at);
     return level.AddShape(std::move(shape));
 }
 

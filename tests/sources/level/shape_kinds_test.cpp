@@ -61,20 +61,20 @@ TEST_F(SpecialShapesTest, EachKindHasItsBodyColourAndRules) {
         bool coloured;
         const char* colourName;
         float inset;
-        b2BodyType body;
+        physics::BodyType body;
         float gravityScale;
     };
     const Case cases[] = {
-        {kBubble, 0, true, "Blue", 10, b2_dynamicBody, -1},
-        {kDoubleBubble, 0, true, "Blue", 10, b2_dynamicBody, -2},
-        {kIce, 0, true, "Red", 10, b2_staticBody, 1},
-        {kDoubleIce, 0, true, "Red", 10, b2_staticBody, 1},
-        {kBottle, 6, true, "Yellow", 18, b2_dynamicBody, 1},
-        {"shapes/field/c/LightningPowerup/3", 5, true, "Purple", 10, b2_dynamicBody, 1},
-        {kStone, 2, false, "Green", 13, b2_staticBody, 1},
-        {kGrayStone, 2, false, "Gray", 13, b2_staticBody, 1},
-        {kIndestructible, 3, false, "Gray", 3, b2_dynamicBody, 1},
-        {kRock, 4, false, "Gray", -5, b2_dynamicBody, 1},
+        {kBubble, 0, true, "Blue", 10, physics::BodyType::Dynamic, -1},
+        {kDoubleBubble, 0, true, "Blue", 10, physics::BodyType::Dynamic, -2},
+        {kIce, 0, true, "Red", 10, physics::BodyType::Static, 1},
+        {kDoubleIce, 0, true, "Red", 10, physics::BodyType::Static, 1},
+        {kBottle, 6, true, "Yellow", 18, physics::BodyType::Dynamic, 1},
+        {"shapes/field/c/LightningPowerup/3", 5, true, "Purple", 10, physics::BodyType::Dynamic, 1},
+        {kStone, 2, false, "Green", 13, physics::BodyType::Static, 1},
+        {kGrayStone, 2, false, "Gray", 13, physics::BodyType::Static, 1},
+        {kIndestructible, 3, false, "Gray", 3, physics::BodyType::Dynamic, 1},
+        {kRock, 4, false, "Gray", -5, physics::BodyType::Dynamic, 1},
     };
     std::string items;
     for (std::size_t i = 0; i < std::size(cases); ++i)
@@ -90,12 +90,12 @@ TEST_F(SpecialShapesTest, EachKindHasItsBodyColourAndRules) {
         EXPECT_EQ(s->IsKind(0), c.coloured);
         EXPECT_EQ(s->ColourName(), c.colourName);
         EXPECT_FLOAT_EQ(s->LinkInset(), c.inset);
-        ASSERT_NE(s->get_body(), nullptr);
-        EXPECT_EQ(s->get_body()->GetType(), c.body);
-        EXPECT_FLOAT_EQ(s->get_body()->GetGravityScale(), c.gravityScale);
-        if (c.body == b2_dynamicBody) {
-            EXPECT_NEAR(s->get_body()->GetMass(), 0.1f, 1e-6f);
-            EXPECT_FLOAT_EQ(s->get_body()->GetInertia(), 0.0f);
+        ASSERT_TRUE(s->has_body());
+        EXPECT_EQ(s->get_body_type(), c.body);
+        EXPECT_FLOAT_EQ(s->get_gravity_scale(), c.gravityScale);
+        if (c.body == physics::BodyType::Dynamic) {
+            EXPECT_NEAR(s->get_mass(), 0.1f, 1e-6f);
+            EXPECT_FLOAT_EQ(s->get_inertia(), 0.0f);
         }
         ColouredShape* coloured = s->AsColoured();
         EXPECT_EQ(coloured != nullptr, c.coloured);
