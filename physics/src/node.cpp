@@ -43,8 +43,10 @@ void Node::create_body(const BodySettings& settings) {
 
     b2BodyDef def;
     def.type = detail::to_b2(settings.type);
-    def.position = detail::to_b2(world_->to_meters(settings.position_pixels));
-    def.angle = settings.rotation;
+    if (!settings.enter_at_origin) {
+        def.position = detail::to_b2(world_->to_meters(settings.position_pixels));
+        def.angle = settings.rotation;
+    }
     def.linearVelocity = detail::to_b2(world_->to_meters(settings.linear_velocity_pixels));
     def.angularVelocity = settings.angular_velocity;
     def.linearDamping = settings.linear_damping;
@@ -74,6 +76,8 @@ void Node::create_body(const BodySettings& settings) {
         mass.mass = settings.mass;
         body_->SetMassData(&mass);
     }
+    if (settings.enter_at_origin)
+        body_->SetTransform(detail::to_b2(world_->to_meters(settings.position_pixels)), settings.rotation);
     position_pixels_ = settings.position_pixels;
 }
 

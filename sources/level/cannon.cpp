@@ -1,6 +1,6 @@
 #include "level/cannon.h"
 
-#include "level/level.h"
+#include "level/level_context.h"
 #include "level/shape.h"
 #include "level/shape_factory.h"
 
@@ -24,7 +24,7 @@ kesto::Vector2f DrawPoint(GameplayRandom& random, const kesto::Rectf& r) {
 
 } // namespace
 
-Cannon::Cannon(Level& level, const CannonDefinition& definition)
+Cannon::Cannon(LevelContext& level, const CannonDefinition& definition)
     : level_(level), name_(definition.name), weight_(definition.weight), area_(definition.area),
       destination_(definition.destination) {}
 
@@ -66,7 +66,7 @@ std::unique_ptr<Shape> Cannon::Launch() {
     return shape;
 }
 
-CannonBank::CannonBank(Level& level, std::vector<std::unique_ptr<Cannon>> cannons)
+CannonBank::CannonBank(LevelContext& level, std::vector<std::unique_ptr<Cannon>> cannons)
     : level_(level), cannons_(std::move(cannons)) {
     for (const auto& cannon : cannons_)
         totalWeight_ += cannon->Weight();

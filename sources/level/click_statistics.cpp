@@ -1,6 +1,5 @@
 #include "level/click_statistics.h"
 
-#include "level/level.h"
 #include "level/shape.h"
 
 #include <algorithm>
@@ -30,12 +29,13 @@ int ClickStatistics::CurrentCombo() const {
     return combo;
 }
 
-void ClickStatistics::FinishClick() {
+int ClickStatistics::KeepCombo() {
     int combo = CurrentCombo();
     bestCombo = std::max(bestCombo, combo);
-    if (combo > 1 && level->Hud())
-        level->Hud()->ShowCombo({current.clickX, current.clickY}, combo);
-    level->OnClickFinished(*this);
+    return combo;
+}
+
+void ClickStatistics::File() {
     history.push_front(std::move(current));
     current = ClickRecord();
 }

@@ -1,11 +1,11 @@
 #include "level/level.h"
 
-#include "level/fish.h"
-
 #include "level/field_pointer.h"
 #include "level/level_end.h"
 #include "level/shape.h"
+#include "level/monster.h"
 #include "level/shape_factory.h"
+#include "level/shape_kinds.h"
 
 #include "gameplay/balance.h"
 #include "gameplay/gameplay_random.h"
@@ -51,19 +51,27 @@ std::string_view ClickResultName(ClickResult result) {
 
 // ---- construction ---------------------------------------------------------------------------
 
+namespace {
+
+std::unique_ptr<physics::World> TakeWorld(LevelSetup& setup) {
+    return setup.world ? std::move(setup.world)
+                       : physics::World::CreateFromResource(kesto::FilesystemString(kWorldFile));
+}
+
+} // namespace
+
 Level::Level(LevelSetup& setup, const LevelParameters& parameters)
-    : entry_(setup.entry), parameters_(parameters), metrics_(setup.metrics),
-      services_(setup.services), pictures_(setup.services.pictures) {
+    : entry_(setup.entry), parameters_(parameters), world_(TakeWorld(setup)),
+      context_(*world_, setup.metrics, parameters_, setup.services, shapes_, *this) {
     // The water moves while the level runs: it gets a height of its own, so
     // the description it came from (and the next level made from it) keeps
     // the height of the file.
     parameters_.waterLevel = std::make_shared<float>(parameters.waterLevel ? *parameters.waterLevel : -50.0f);
-    if (pictures_.Available(kFishAtlas))
+    if (Pictures().Available(kFishAtlas))
         fishAtlas_ = kesto::lib3d::material::TextureAtlasRep::share(kesto::FilesystemString(kFishAtlas));
-    links_ = std::make_unique<LinkGraph>(*this, metrics_.scale);
-    world_ = setup.world ? std::move(setup.world)
-                         : physics::World::CreateFromResource(kesto::FilesystemString(kWorldFile));
-    water_ = std::make_unique<Water>(parameters_.waterLevel, metrics_.scale);
+    links_ = std::make_unique<LinkGraph>(context_, Scale());
+    context_.SetLinks(*links_);
+    water_ = std::make_unique<Water>(parameters_.waterLevel, Scale());
     decorations_ = std::make_unique<LevelDecorations>();
     decorations_->waterLevel = parameters_.waterLevel;
     decorations_->backgroundType = parameters_.backgroundType;
@@ -108,7 +116,7 @@ std::unique_ptr<Level> CreateLevel(const LevelDescription& description, LevelSet
         if (!recipe)
             continue;
         std::unique_ptr<Shape> shape =
-            factory.Create(*level, *recipe, placement.name, {{placement.x, placement.y}});
+            factory.Create(level->Context(), *recipe, placement.name, {{placement.x, placement.y}});
         if (!shape) {
             kesto::logs::log_if_exists(resourceName + ": shape \"" + placement.name.str() + "\" (" +
                                        std::string(ShapeKindName(recipe->kind)) +
@@ -118,7 +126,7 @@ std::unique_ptr<Level> CreateLevel(const LevelDescription& description, LevelSet
         level->AddShape(std::move(shape));
     }
     for (const CannonDefinition& definition : description.cannons)
-        level->cannons_.push_back(std::make_unique<Cannon>(*level, definition));
+        level->cannons_.push_back(std::make_unique<Cannon>(level->Context(), definition));
 
     int interval = static_cast<int>(std::trunc(p.fishSpawnInterval));
     level->nextFishClick_ = interval > 0 ? 0 : interval;
@@ -149,39 +157,16 @@ Shape& Level::AddShape(std::unique_ptr<Shape> shape) {
     return *shapes_.back();
 }
 
-GameplayRandom& Level::Random() const {
-    return services_.random ? *services_.random : GameplayRandom::Shared();
-}
-
-AnimationPlayer& Level::Animations() const {
-    return services_.animations ? *services_.animations : AnimationPlayer::Instance();
-}
-
-void Level::PlayCue(std::string_view name) const {
-    if (services_.sounds)
-        services_.sounds->PlayCue(name);
-}
-
-LevelAchievements* Level::Achievements() const {
-    return parameters_.disableAchievements ? nullptr : services_.achievements;
-}
-
-bool Level::IsScreenWiderThanDisplay() const {
-    return services_.host && metrics_.screenWidth > services_.host->RenderSize().x;
-}
-
-float Level::EffectiveOffsetX() const {
-    return services_.host ? ::EffectiveOffsetX(metrics_, services_.host->RenderSize().x) : metrics_.offsetX;
-}
-
 // ---- attach -----------------------------------------------------------------------------------
 
 void Level::Attach(kesto::lib3d::node::Node& sceneRoot) {
-    sceneRoot_ = &sceneRoot;
-    LevelHost* host = services_.host;
+    context_.SetSceneRoot(&sceneRoot);
+    LevelHost* host = Services().host;
     hud_.reset();
+    context_.SetHud(nullptr);
     if (host)
         hud_ = host->CreateHud(sceneRoot, parameters_);
+    context_.SetHud(hud_.get());
     if (hud_) {
         score_.Bind([this](int value) { hud_->SetScore(value); });
     }
@@ -189,7 +174,7 @@ void Level::Attach(kesto::lib3d::node::Node& sceneRoot) {
         mana_.Bind([this](float value) { ShowMana(value); });
     world_->set_root_node(sceneRoot);
 
-    cannonBank_ = std::make_unique<CannonBank>(*this, std::move(cannons_));
+    cannonBank_ = std::make_unique<CannonBank>(context_, std::move(cannons_));
     cannons_.clear();
 
     const bool underwater = parameters_.backgroundType == BackgroundType::Underwater;
@@ -245,7 +230,7 @@ void Level::Update(float dt) {
     for (const auto& shape : shapes_)
         shapeView_.push_back(shape.get());
     links_->FormLinks(shapeView_);
-    if (!ended_)
+    if (!IsEnded())
         if (LevelAchievements* achievements = Achievements())
             achievements->OnFrame(*this, dt);
     Animations().Advance(dt);
@@ -377,11 +362,89 @@ void Level::FinishClick(Shape& clicked, const std::vector<Shape*>& group) {
     RemoveGroup(group, &clicked);
     if (clickStats_.current.monstersRemoved == 0)
         SpendTapMana();
-    clickStats_.FinishClick();
+    FileClick();
+}
+
+void Level::FileClick() {
+    int combo = clickStats_.KeepCombo();
+    if (combo > 1 && hud_)
+        hud_->ShowCombo({clickStats_.current.clickX, clickStats_.current.clickY}, combo);
+    OnClickFinished(clickStats_);
+    clickStats_.File();
 }
 
 // A click that hit no shape may still tap a fish.
-void Level::OnFieldClick(float x, float y) { TapFish(*this, x, y); }
+void Level::OnFieldClick(float x, float y) { TapFish(x, y); }
+
+bool Level::TapFish(float x, float y) {
+    if (!specials_.Tap(x, y))
+        return false;
+    AddMana(-static_cast<float>(Balance::Instance().manaPerFishTap));
+    PlayCue("data/sounds/lightning_strike");
+    return true;
+}
+
+// ---- the special shapes ---------------------------------------------------------------------
+
+void Level::UpdateFish(float dt) {
+    specials_.Update(dt);
+    if (specials_.AdvanceWave(dt)) {
+        FileClick();
+        int goal = parameters_.starCountGoal;
+        bool goalReached = goal != 0 && CollectedMonsters() >= goal;
+        if (!goalReached && !IsEnded())
+            inputEnabled_ = true;
+    }
+}
+
+void Level::SpawnFish() {
+    // Fish swim straight through water levels and leap in arcs elsewhere.
+    specials_.SpawnFish(context_, entry_.type == "water");
+}
+
+void Level::ConvertToLightning(ClickStatistics& stats) {
+    std::unique_ptr<LightningShape> lightning =
+        SpecialShapes::ConvertNearest(context_, {stats.current.clickX, stats.current.clickY});
+    if (!lightning)
+        return;
+    Shape& added = AddShape(std::move(lightning));
+    if (LevelHost* host = Services().host)
+        host->ShowProfileHint("bomb"); // once per profile: the host keeps count
+    if (hud_)
+        hud_->ShowLabel(added.Position(), "bonus_lightning");
+}
+
+void Level::FireLightning(const std::vector<Shape*>& group, Shape& lightning, Shape& clicked) {
+    auto* shape = dynamic_cast<LightningShape*>(&lightning);
+    if (!shape || specials_.wave) {
+        // Not a lightning shape of ours, or one wave already runs (input is
+        // off meanwhile, so only a caller outside the click gets here).
+        FinishClick(clicked, group);
+        return;
+    }
+    specials_.wave = std::make_unique<LightningWave>(context_, *shape, clickStats_);
+    inputEnabled_ = false;
+}
+
+// ---- what the parts report ------------------------------------------------------------------
+
+bool Level::TakeMonster(Monster& monster) {
+    const int goal = parameters_.starCountGoal;
+    const bool goalReached = goal != 0 && CollectedMonsters() >= goal;
+    if (goalReached || !MonstersBarEnabled())
+        return false;
+    CollectMonster(monster);
+    return true;
+}
+
+void Level::OnMonsterLost(Monster& monster) {
+    if (parameters_.backgroundType == BackgroundType::Night)
+        Lose(LevelEndReason::MonsterLost);
+    if (LevelAchievements* achievements = Achievements())
+        achievements->OnMonsterDied(*this, monster);
+}
+
+void Level::RemoveStruckGroup(const std::vector<Shape*>& group) { RemoveGroup(group, nullptr); }
 
 void UnderwaterLevel::RemoveGroup(const std::vector<Shape*>& group, Shape* clicked) {
     if (group.size() >= 6)

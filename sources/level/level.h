@@ -21,10 +21,12 @@
 
 #include "level/cannon.h"
 #include "level/click_statistics.h"
+#include "level/level_context.h"
 #include "level/level_pictures.h"
 #include "level/level_services.h"
 #include "level/link_graph.h"
 #include "level/observable.h"
+#include "level/special_shapes.h"
 #include "level/water.h"
 
 #include "gameplay/field_metrics.h"
@@ -50,12 +52,7 @@ class GameplayRandom;
 class AnimationPlayer;
 class Monster;
 class Shape;
-// State of the special shapes and fish (shape_kinds.h), and of monsters,
-// scoring and the level's end (scoring.h); each is made on first use.
-struct SpecialState;
-struct SpecialStateDeleter {
-    void operator()(SpecialState* state) const;
-};
+// State of scoring and the level's end (scoring.h); made on first use.
 struct ScoringState;
 struct ScoringStateDeleter {
     void operator()(ScoringState* state) const;
@@ -130,7 +127,7 @@ struct LevelSetup {
     std::unique_ptr<physics::World> world;
 };
 
-class Level {
+class Level : private LevelEvents {
 public:
     Level(LevelSetup& setup, const LevelParameters& parameters);
     virtual ~Level();
@@ -152,6 +149,12 @@ public:
     virtual void RemoveGroup(const std::vector<Shape*>& group, Shape* clicked);
     // Once per finished click, before the click is filed.
     virtual void OnClickFinished(ClickStatistics& stats);
+    // Files the click being made: its combo shows, OnClickFinished runs,
+    // then the record joins the history.
+    void FileClick();
+    // A click on the field away from the shapes: the first fish under it
+    // is tapped away for some mana. False when no fish is there.
+    bool TapFish(float x, float y);
 
     // --- mana, score, end ------------------------------------------------------
     virtual void AddMana(float delta);
@@ -178,15 +181,18 @@ public:
     int FishSpawned() const { return fishSpawned_; }
     bool IsInputEnabled() const { return inputEnabled_; }
     void SetInputEnabled(bool enabled) { inputEnabled_ = enabled; }
-    bool IsEnded() const { return ended_; }
+    bool IsEnded() const { return context_.IsEnded(); }
     bool IsLost() const { return lost_; }
-    bool IsWon() const { return ended_ && !lost_; }
+    bool IsWon() const { return IsEnded() && !lost_; }
     bool HasMana() const { return parameters_.levelEnergy != 0; }
 
     // --- what shapes, links and later modules read ---------------------------
+    // What the shapes, cannons, links, fish and monsters share.
+    LevelContext& Context() { return context_; }
+    const LevelContext& Context() const { return context_; }
     physics::World& World() { return *world_; }
-    const FieldMetrics& Metrics() const { return metrics_; }
-    float Scale() const { return metrics_.scale; }
+    const FieldMetrics& Metrics() const { return context_.Metrics(); }
+    float Scale() const { return context_.Scale(); }
     LevelParameters& Parameters() { return parameters_; }
     const LevelParameters& Parameters() const { return parameters_; }
     LinkGraph& Links() { return *links_; }
@@ -205,33 +211,33 @@ public:
     const Observable<float>& Mana() const { return mana_; }
     LevelHud* Hud() const { return hud_.get(); }
     LevelTutorial* Tutorial() const { return activeHint_.get(); }
-    kesto::lib3d::node::Node* SceneRoot() const { return sceneRoot_; }
+    kesto::lib3d::node::Node* SceneRoot() const { return context_.SceneRoot(); }
     const LevelCatalogueEntry& Entry() const { return entry_; }
-    const LevelServices& Services() const { return services_; }
-    const LevelPictures& Pictures() const { return pictures_; }
-    GameplayRandom& Random() const;
-    AnimationPlayer& Animations() const;
+    const LevelServices& Services() const { return context_.Services(); }
+    const LevelPictures& Pictures() const { return context_.Pictures(); }
+    GameplayRandom& Random() const { return context_.Random(); }
+    AnimationPlayer& Animations() const { return context_.Animations(); }
     float IdleTime() const { return idleTime_; }
     float PlayTime() const { return playTime_; }
     int NextFishClick() const { return nextFishClick_; }
     void SetNextFishClick(int click) { nextFishClick_ = click; }
     int NextLightningScore() const { return nextLightningScore_; }
     const ClickOutcome& LastClick() const { return lastClick_; }
-    // Next creation number for a shape.
-    int NextShapeSerial() { return nextShapeSerial_++; }
-    SpecialState& Specials();
+    // The fish, the running lightning wave.
+    SpecialShapes& Specials() { return specials_; }
+    const SpecialShapes& Specials() const { return specials_; }
     ScoringState& Scoring();
 
     // Whether the design screen is wider than the picture rendered (then
     // the whole field shows and no offset applies).
-    bool IsScreenWiderThanDisplay() const;
+    bool IsScreenWiderThanDisplay() const { return context_.IsScreenWiderThanDisplay(); }
     // The field's horizontal offset as pointers and the outside test see it.
-    float EffectiveOffsetX() const;
+    float EffectiveOffsetX() const { return context_.EffectiveOffsetX(); }
 
     // Sound cue and achievement helpers (skipped when the service is absent
     // or the level disables achievements).
-    void PlayCue(std::string_view name) const;
-    LevelAchievements* Achievements() const;
+    void PlayCue(std::string_view name) const { context_.PlayCue(name); }
+    LevelAchievements* Achievements() const { return context_.Achievements(); }
 
 protected:
     // Set up by CreateLevel.
@@ -272,36 +278,35 @@ protected:
 
 private:
     void FinishClick(Shape& clicked, const std::vector<Shape*>& group);
+    // LevelEvents
+    bool TakeMonster(Monster& monster) override;
+    void OnMonsterLost(Monster& monster) override;
+    void RemoveStruckGroup(const std::vector<Shape*>& group) override;
 
     float idleTime_ = 0;
     int nextFishClick_ = 0;
     LevelCatalogueEntry entry_;
     LevelParameters parameters_;
-    FieldMetrics metrics_;
-    LevelServices services_;
-    LevelPictures pictures_;
     std::unique_ptr<LevelHud> hud_;
     Observable<int> score_{0};
     Observable<float> mana_{0.0f};
     std::unique_ptr<physics::World> world_;
-    std::unique_ptr<LinkGraph> links_;
     std::vector<std::unique_ptr<Shape>> shapes_; // creation order
+    LevelContext context_;
+    std::unique_ptr<LinkGraph> links_;
     std::vector<std::unique_ptr<Cannon>> cannons_; // until Attach builds the bank
     std::unique_ptr<CannonBank> cannonBank_;
-    kesto::lib3d::node::Node* sceneRoot_ = nullptr;
-    ClickStatistics clickStats_{*this};
+    ClickStatistics clickStats_;
     std::unique_ptr<Water> water_;
     std::unique_ptr<LevelDecorations> decorations_;
     std::unique_ptr<LevelScenery> scenery_;
     std::unique_ptr<LevelTutorial> activeHint_;
     std::shared_ptr<kesto::lib3d::material::TextureAtlasRep> fishAtlas_;
     bool inputEnabled_ = false;
-    bool ended_ = false;
     bool lost_ = false;
     int nextLightningScore_ = 2500;
     float playTime_ = 0;
     ClickOutcome lastClick_;
-    int nextShapeSerial_ = 0;
     int fishSpawned_ = 0;
     // Groups depend only on the links and the shapes present: the idle
     // watch refreshes them only after one of those changed.
@@ -309,7 +314,7 @@ private:
     std::uint64_t refreshedLinks_ = ~0ull;
     std::uint64_t refreshedShapes_ = ~0ull;
     std::vector<Shape*> shapeView_; // FormLinks' view of shapes_, rebuilt per frame
-    std::unique_ptr<SpecialState, SpecialStateDeleter> specials_;
+    SpecialShapes specials_;
     std::unique_ptr<ScoringState, ScoringStateDeleter> scoring_;
 };
 

@@ -34,17 +34,17 @@ std::string_view LevelEndReasonName(LevelEndReason reason) {
 }
 
 void Level::Lose(LevelEndReason reason) {
-    if (ended_)
+    if (IsEnded())
         return;
     Scoring().result.reason = reason;
     Lose();
 }
 
 void Level::Lose() {
-    if (ended_)
+    if (IsEnded())
         return;
     inputEnabled_ = false;
-    ended_ = true;
+    context_.SetEnded();
     lost_ = true;
     LevelEndResult& result = Scoring().result;
     if (result.reason == LevelEndReason::None)
@@ -60,10 +60,10 @@ void Level::Lose() {
 }
 
 void Level::Win() {
-    if (ended_)
+    if (IsEnded())
         return;
     inputEnabled_ = false;
-    ended_ = true;
+    context_.SetEnded();
     LevelEndResult& result = Scoring().result;
     result.reason = LevelEndReason::GoalReached;
     result.won = true;
@@ -130,7 +130,7 @@ void Level::ReportEnd(bool won) {
     result.reported = true;
     const int score = score_.Get();
     result.endBonus = score - result.scoreAtEnd;
-    if (LevelManager* catalogue = services_.catalogue) {
+    if (LevelManager* catalogue = Services().catalogue) {
         LevelProfile& record = catalogue->GetLevelProfile(entry_.number, entry_.mode);
         std::vector<bool> lockedBefore;
         for (const LevelProfile& level : catalogue->Levels())
@@ -144,6 +144,6 @@ void Level::ReportEnd(bool won) {
         if (const LevelProfile* next = catalogue->NextLevel(record))
             result.nextLevel = next->number;
     }
-    if (services_.host)
-        services_.host->OnLevelEndReport(*this, score, won);
+    if (Services().host)
+        Services().host->OnLevelEndReport(*this, score, won);
 }

@@ -92,7 +92,7 @@ int Level::Points(const std::vector<Shape*>& group) const {
     const int n = static_cast<int>(group.size());
     const int each = n < 5 ? gc::kPointsSmallGroup : n < 10 ? gc::kPointsMediumGroup : gc::kPointsLargeGroup;
     // Monsters swept up after the level has ended were rewarded already.
-    const int monsters = ended_ ? 0 : static_cast<int>(std::count_if(group.begin(), group.end(), IsMonster));
+    const int monsters = IsEnded() ? 0 : static_cast<int>(std::count_if(group.begin(), group.end(), IsMonster));
     int points = n * each + gc::kPointsPerMonster * monsters;
     // A run of clicks that each removed monsters multiplies the points.
     const int now = clickStats_.current.monstersRemoved;
@@ -111,13 +111,13 @@ int Level::Points(const std::vector<Shape*>& group) const {
 // ---- monsters ---------------------------------------------------------------------------------
 
 Monster* Level::BearMonster(Shape& origin, const std::vector<Shape*>& group) {
-    auto made = std::make_unique<Monster>(*this, kesto::Atom(), origin.Colour(),
+    auto made = std::make_unique<Monster>(context_, kesto::Atom(), origin.Colour(),
                                           ShapePose{origin.Position(), origin.get_angle()});
-    if (sceneRoot_)
-        made->set_root_node(*sceneRoot_);
+    if (SceneRoot())
+        made->set_root_node(*SceneRoot());
     auto& monster = static_cast<Monster&>(AddShape(std::move(made)));
-    if (services_.host)
-        services_.host->OnMonsterBorn(origin.Position());
+    if (Services().host)
+        Services().host->OnMonsterBorn(origin.Position());
     // The members fly into the newborn as they die.
     for (Shape* member : group)
         member->SetEvolveTarget(monster.Sprite());
@@ -142,7 +142,7 @@ void Level::CollectMonster(Monster& monster) {
 void Level::AddMana(float delta) {
     if (!HasMana())
         return;
-    if (delta < 0 && services_.host && services_.host->HasEndlessMana())
+    if (delta < 0 && Services().host && Services().host->HasEndlessMana())
         return;
     float before = mana_.Get();
     float v = before + delta;
@@ -165,7 +165,7 @@ void Level::SpendTapMana() {
 }
 
 void Level::UseManaPoints(int amount) {
-    LevelHost* host = services_.host;
+    LevelHost* host = Services().host;
     if (host && !host->HasEndlessMana()) {
         const int wallet = host->ManaPoints();
         if (hud_)
@@ -185,11 +185,11 @@ void Level::ShowMana(float mana) {
     state.redZone = danger;
     if (hud_)
         hud_->SetManaDanger(danger);
-    if (services_.sounds)
-        services_.sounds->PlayMusic(danger ? kDangerTheme : kMainTheme);
+    if (Services().sounds)
+        Services().sounds->PlayMusic(danger ? kDangerTheme : kMainTheme);
     if (danger) {
-        if (services_.host)
-            services_.host->ShowProfileHint("mana_danger");
+        if (Services().host)
+            Services().host->ShowProfileHint("mana_danger");
     } else if (activeHint_ && activeHint_->IsRunning()) {
         activeHint_->Send("ManaNotDanger");
     }

@@ -1,6 +1,7 @@
 #include "level/shape.h"
 
-#include "level/level.h"
+#include "level/click_statistics.h"
+#include "level/level_context.h"
 #include "level/link_graph.h"
 
 #include "gameplay/balance.h"
@@ -80,7 +81,7 @@ class ShakeAnimation : public NodeAnimation {
 public:
     ShakeAnimation(Shape& shape, ShakeKind kind)
         : NodeAnimation(shape.Sprite(), Profile(kind).duration), shape_(shape.alive_),
-          kind_(kind), profile_(Profile(kind)), random_(shape.GetLevel().Random()) {
+          kind_(kind), profile_(Profile(kind)), random_(shape.Context().Random()) {
         SetLooped(profile_.envelope == ShakeProfile::Looping);
     }
 
@@ -163,6 +164,7 @@ physics::BodySettings ShapeBody(const ShapePose& pose, bool dynamic, float gravi
     settings.position_pixels = pose.position;
     settings.rotation = pose.angle;
     settings.gravity_scale = gravityScale;
+    settings.enter_at_origin = true;
     if (dynamic) {
         settings.mass = 0.1f;
         settings.no_inertia = true;
@@ -172,7 +174,7 @@ physics::BodySettings ShapeBody(const ShapePose& pose, bool dynamic, float gravi
 
 } // namespace
 
-Shape::Shape(Level& level, kesto::Atom name, const ShapePose& pose, bool dynamic, float gravityScale)
+Shape::Shape(LevelContext& level, kesto::Atom name, const ShapePose& pose, bool dynamic, float gravityScale)
     : physics::Circle(level.World(), gc::kShapeRadius * level.Scale(), ShapeBody(pose, dynamic, gravityScale),
                       name),
       level_(&level), serial_(level.NextShapeSerial()), x_(pose.position.x), y_(pose.position.y),
@@ -253,7 +255,7 @@ bool Shape::CanLinkWith(const Shape& other) const {
 bool Shape::IsOutside() const {
     if (young_)
         return false;
-    const Level& level = *level_;
+    const LevelContext& level = *level_;
     const FieldMetrics& m = level.Metrics();
     const LevelParameters& p = level.Parameters();
     const kesto::Rectf& field = p.fieldRect;
@@ -369,7 +371,7 @@ void Shape::StartDying() {
 
 // ---- ColouredShape ------------------------------------------------------------------------
 
-ColouredShape::ColouredShape(Level& level, kesto::Atom name, int colour, const ShapePose& pose,
+ColouredShape::ColouredShape(LevelContext& level, kesto::Atom name, int colour, const ShapePose& pose,
                              bool dynamic, float gravityScale)
     : Shape(level, name, pose, dynamic, gravityScale), colour_(colour) {}
 
@@ -381,7 +383,7 @@ bool ColouredShape::CreateSprite(kesto::lib3d::node::Node& root) {
     kesto::lib3d::node::Node* parent = colour_ == 4 ? &root : FindLayer(root, "CharactersLayer");
     auto* sprite = new kesto::lib3d::node::Sprite(kesto::Atom(), parent);
     sprite->set_position({0, 0, kSpriteDepth});
-    const LevelPictures& pictures = GetLevel().Pictures();
+    const LevelPictures& pictures = Context().Pictures();
     const std::string atlas = colour_ == 4 ? "data/monsters/normal_orange.atlas"
                                            : "data/monsters/normal_bpry.atlas";
     // The animation picks the colour's frames of the atlas: without the
@@ -404,9 +406,9 @@ void ColouredShape::Update(float dt) {
 }
 
 void ColouredShape::RefreshGroup() {
-    std::vector<Shape*> group = FindGroup(GetLevel().Links(), *this);
+    std::vector<Shape*> group = FindGroup(Context().Links(), *this);
     int size = static_cast<int>(group.size());
-    bool groupable = size >= GetLevel().Parameters().minGroupSize;
+    bool groupable = size >= Context().Parameters().minGroupSize;
     for (Shape* member : group) {
         if (ColouredShape* coloured = member->AsColoured()) {
             coloured->groupSize_ = size;

@@ -31,7 +31,7 @@ namespace kesto::animate {
 class Animation;
 }
 
-class Level;
+class LevelContext;
 class ColouredShape;
 struct ClickStatistics;
 
@@ -88,7 +88,7 @@ public:
     // Creates the body in the level's world, once: radius 35 x scale, at
     // pose. A dynamic shape weighs 0.1 and never turns; gravityScale -1
     // makes it rise.
-    Shape(Level& level, kesto::Atom name, const ShapePose& pose, bool dynamic,
+    Shape(LevelContext& level, kesto::Atom name, const ShapePose& pose, bool dynamic,
           float gravityScale = 1.0f);
     ~Shape() override;
 
@@ -128,7 +128,7 @@ public:
     void Shake(ShakeKind kind);
     bool IsShaking() const { return shaking_; }
 
-    Level& GetLevel() const { return *level_; }
+    LevelContext& Context() const { return *level_; }
     float X() const { return x_; }
     float Y() const { return y_; }
     kesto::Vector2f Position() const { return {x_, y_}; }
@@ -162,7 +162,7 @@ private:
     // ask the scene every frame.
     void MoveSprite(kesto::lib3d::node::Node& sprite, kesto::Vector2f position);
 
-    Level* level_;
+    LevelContext* level_;
     int serial_;
     float x_ = 0, y_ = 0;
     float previousX_ = 0, previousY_ = 0;
@@ -187,7 +187,7 @@ private:
 // coloured family.
 class ColouredShape : public Shape {
 public:
-    ColouredShape(Level& level, kesto::Atom name, int colour, const ShapePose& pose = {},
+    ColouredShape(LevelContext& level, kesto::Atom name, int colour, const ShapePose& pose = {},
                   bool dynamic = true, float gravityScale = 1.0f);
     ~ColouredShape() override;
 

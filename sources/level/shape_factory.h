@@ -14,13 +14,13 @@
 #include <functional>
 #include <memory>
 
-class Level;
+class LevelContext;
 class Shape;
 struct ShapePose;
 
 class ShapeFactory {
 public:
-    using Creator = std::function<std::unique_ptr<Shape>(Level&, const ShapeRecipe&, kesto::Atom, const ShapePose&)>;
+    using Creator = std::function<std::unique_ptr<Shape>(LevelContext&, const ShapeRecipe&, kesto::Atom, const ShapePose&)>;
 
     // The process-wide factory, with the coloured shape registered.
     static ShapeFactory& Instance();
@@ -30,7 +30,7 @@ public:
     bool Has(ShapeKind kind) const;
     // The body starts at pose and the sprite is not made yet; null when the
     // kind has no creator.
-    std::unique_ptr<Shape> Create(Level& level, const ShapeRecipe& recipe, kesto::Atom name,
+    std::unique_ptr<Shape> Create(LevelContext& level, const ShapeRecipe& recipe, kesto::Atom name,
                                   const ShapePose& pose) const;
 
 private:

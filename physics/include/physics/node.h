@@ -69,6 +69,12 @@ struct BodySettings {
     bool fixed_rotation = false;
     bool bullet = false;
     bool active = true;
+    // The body joins the broad phase at the origin and is then moved to its
+    // position and rotation. Box2D's tree of bounding boxes keeps the shape
+    // of its history, and that shape decides the order in which contacts
+    // are found; bodies made in code mid-game use this so that a field
+    // plays exactly as it did when its levels were tuned.
+    bool enter_at_origin = false;
     FixtureSettings fixture;
 };
 

@@ -14,7 +14,7 @@ namespace {
 class Obstacle : public Shape {
 public:
     explicit Obstacle(Level& level, kesto::Vector2f at)
-        : Shape(level, kesto::Atom("Obstacle"), {at}, false) {}
+        : Shape(level.Context(), kesto::Atom("Obstacle"), {at}, false) {}
     int Kind() const override { return 2; }
     std::string ColourName() const override { return "Gray"; }
     float LinkInset() const override { return 13.0f; }
@@ -136,7 +136,7 @@ TEST_F(LevelTest, UnlinkingAndTransferKeepBothSidesInStep) {
     Shape& b = *Named("B");
     Shape& d = *Named("D");
 
-    auto fresh = std::make_unique<ColouredShape>(level(), kesto::Atom("N"), 1);
+    auto fresh = std::make_unique<ColouredShape>(level().Context(), kesto::Atom("N"), 1);
     fresh->Place(b.Position());
     Shape& n = level().AddShape(std::move(fresh));
     links.TransferLinks(b, n);

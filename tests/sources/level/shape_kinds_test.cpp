@@ -42,11 +42,11 @@ protected:
     void FinishClickAt(kesto::Vector2f at) {
         level().Clicks().current.clickX = at.x;
         level().Clicks().current.clickY = at.y;
-        level().Clicks().FinishClick();
+        level().FileClick();
     }
     Fish& AddFish(const FishPath& path) {
         auto& fishes = level().Specials().fishes;
-        fishes.push_back(std::make_unique<Fish>(level(), path));
+        fishes.push_back(std::make_unique<Fish>(level().Context(), path));
         return *fishes.back();
     }
 };
@@ -375,7 +375,7 @@ TEST_F(SpecialShapesTest, LightningChainsAndStrikesEachShapeOnce) {
                                                       ShapeItem("C", Colour(1), 480, 300))));
     Step();
     std::vector<Shape*> targets{Named("L1"), Named("A"), Named("L2"), Named("B"), Named("C")};
-    std::vector<LightningStep> steps = PlanLightningSteps(level(), *Named("L1"), targets);
+    std::vector<LightningStep> steps = PlanLightningSteps(level().Context(), *Named("L1"), targets);
     ASSERT_EQ(steps.size(), 4u);
     for (std::size_t i = 0; i < steps.size(); ++i) {
         EXPECT_EQ(steps[i].from, targets[i]);
@@ -401,7 +401,7 @@ TEST_F(SpecialShapesTest, TheWaveBranchesInOneStepFromEachShape) {
                                                       ShapeItem("NN", Colour(3), 300, 440))));
     Step();
     std::vector<Shape*> targets{Named("L"), Named("E"), Named("W"), Named("N"), Named("NN")};
-    std::vector<LightningStep> steps = PlanLightningSteps(level(), *Named("L"), targets);
+    std::vector<LightningStep> steps = PlanLightningSteps(level().Context(), *Named("L"), targets);
     ASSERT_EQ(steps.size(), 2u);
     EXPECT_EQ(steps[0].from, Named("L"));
     EXPECT_EQ(steps[0].to.size(), 3u);
@@ -519,9 +519,9 @@ TEST_F(SpecialShapesTest, FishEatAllButIceStonesAndIndestructibleShapes) {
 TEST_F(SpecialShapesTest, TappingAFishCostsManaAndRemovesIt) {
     Load(LevelXml(Properties({}), ""));
     AddFish({.x = 400, .y = 300, .speed = 100});
-    EXPECT_FALSE(TapFish(level(), 600, 300));
+    EXPECT_FALSE(level().TapFish(600, 300));
     EXPECT_FLOAT_EQ(level().Mana().Get(), 100.0f);
-    EXPECT_TRUE(TapFish(level(), 400 + Fish::kWidth / 2 - 1, 300 - Fish::kHeight / 2 + 1));
+    EXPECT_TRUE(level().TapFish(400 + Fish::kWidth / 2 - 1, 300 - Fish::kHeight / 2 + 1));
     EXPECT_TRUE(level().Specials().fishes.empty());
     EXPECT_FLOAT_EQ(level().Mana().Get(), 100.0f - Balance::Instance().manaPerFishTap);
     EXPECT_TRUE(services.log.Has("cue data/sounds/lightning_strike"));
@@ -571,7 +571,7 @@ TEST_F(SpecialShapesTest, PlayWithEveryKindIsReproducible) {
                 }
             if (round == 3 && !level().Specials().fishes.empty()) {
                 const Fish& fish = *level().Specials().fishes.front();
-                TapFish(level(), fish.X(), fish.Y());
+                level().TapFish(fish.X(), fish.Y());
             }
             Simulate(2.0f);
         }
