@@ -1,21 +1,6 @@
 #include "level/click_statistics.h"
 
-#include "level/shape.h"
-
 #include <algorithm>
-
-void ClickStatistics::Record(const Shape& shape) {
-    ShapeSnapshot snapshot;
-    snapshot.kind = shape.Kind();
-    snapshot.colour = shape.IsKind(0) ? shape.Colour() : -1;
-    snapshot.x = shape.X();
-    snapshot.y = shape.Y();
-    if (auto* coloured = const_cast<Shape&>(shape).AsColoured()) {
-        snapshot.wasIce = coloured->IsIce();
-        snapshot.wasBubble = coloured->IsBubble();
-    }
-    current.removed.push_back(snapshot);
-}
 
 int ClickStatistics::CurrentCombo() const {
     if (current.monstersRemoved <= 0)

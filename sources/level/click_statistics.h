@@ -4,7 +4,6 @@
 #include <deque>
 #include <vector>
 
-class Shape;
 
 // A removed shape as it was just before it died.
 struct ShapeSnapshot {
@@ -25,8 +24,8 @@ struct ClickRecord {
 };
 
 struct ClickStatistics {
-    // Appends a snapshot of shape to the current record.
-    void Record(const Shape& shape);
+    // Appends a removed shape to the current record.
+    void Record(const ShapeSnapshot& snapshot) { current.removed.push_back(snapshot); }
     // The combo the current record makes with the filed ones: 1 without
     // monsters, else the monsters of this click and of the unbroken run of
     // filed clicks that removed monsters.

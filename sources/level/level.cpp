@@ -27,6 +27,8 @@ namespace {
 
 namespace gc = gameplay_constants;
 
+bool IsMonster(const Shape* shape) { return shape->Kind() == 1; }
+
 constexpr const char* kWorldFile = "data/main.world";
 constexpr const char* kFishAtlas = "data/shapes/fish.atlas";
 
@@ -140,9 +142,9 @@ std::unique_ptr<Level> CreateLevel(const LevelDescription& description, LevelSet
         world.set_attraction(false);
         world.set_gravity({0, -p.gravity});
     }
-    if (level->mana_.Get() != 0) {
-        level->mana_.Set(0);
-        level->mana_.Notify();
+    if (level->Mana().Get() != 0) {
+        level->Mana().Set(0);
+        level->Mana().Notify();
     }
     return level;
 }
@@ -168,10 +170,10 @@ void Level::Attach(kesto::lib3d::node::Node& sceneRoot) {
         hud_ = host->CreateHud(sceneRoot, parameters_);
     context_.SetHud(hud_.get());
     if (hud_) {
-        score_.Bind([this](int value) { hud_->SetScore(value); });
+        Score().Bind([this](int value) { hud_->SetScore(value); });
     }
     if (HasMana())
-        mana_.Bind([this](float value) { ShowMana(value); });
+        Mana().Bind([this](float value) { scoring_.ShowMana(value, activeHint_.get()); });
     world_->set_root_node(sceneRoot);
 
     cannonBank_ = std::make_unique<CannonBank>(context_, std::move(cannons_));
@@ -198,9 +200,9 @@ void Level::Attach(kesto::lib3d::node::Node& sceneRoot) {
 
     float initial = host && host->HasEndlessMana() ? gc::kManaMax
                                                    : static_cast<float>(parameters_.levelEnergy);
-    if (mana_.Get() != initial) {
-        mana_.Set(initial);
-        mana_.Notify();
+    if (Mana().Get() != initial) {
+        Mana().Set(initial);
+        Mana().Notify();
     }
     inputEnabled_ = true;
     playTime_ = 0;
@@ -470,7 +472,7 @@ void Level::OnClickFinished(ClickStatistics& stats) {
         nextFishClick_ = static_cast<int>(std::trunc(parameters_.fishSpawnInterval + filed + jitter));
     }
     if (!parameters_.disableLightning && parameters_.backgroundType != BackgroundType::Night &&
-        nextLightningScore_ < score_.Get()) {
+        nextLightningScore_ < Score().Get()) {
         nextLightningScore_ += gc::kLightningScoreStep;
         ConvertToLightning(stats);
     }
@@ -507,4 +509,138 @@ void Level::PlayClickSounds(const ClickRecord& record) const {
         PlayCue("data/sounds/ice_meltdown");
     if (!bubble && !ice)
         PlayCue("data/sounds/group_removed");
+}
+
+// ---- groups and monsters ------------------------------------------------------------------------
+
+void Level::RemoveGroup(const std::vector<Shape*>& group, Shape* clicked) {
+    ClickRecord& current = clickStats_.current;
+    if (std::none_of(group.begin(), group.end(), IsMonster)) {
+        auto counting = std::count_if(group.begin(), group.end(),
+                                      [](const Shape* s) { return s->CountsForMonster(); });
+        const int goal = parameters_.starCountGoal;
+        if (counting >= parameters_.monsterGroupSize && (goal == 0 || CollectedMonsters() < goal)) {
+            Shape* origin = clicked;
+            if (!origin && !group.empty() && group.front()->IsKind(0))
+                origin = group.front();
+            if (origin) {
+                BearMonster(*origin, group);
+                ++current.monstersCreated;
+            }
+        }
+    }
+    if (!clicked)
+        PlayCue("data/sounds/group_removed");
+    if (LevelAchievements* achievements = Achievements())
+        achievements->OnGroupRemoved(*this, group);
+
+    float mana = 0;
+    for (Shape* member : group) {
+        ColouredShape* coloured = member->IsKind(0) ? member->AsColoured() : nullptr;
+        if (!coloured)
+            continue;
+        coloured->RemoveInGroup(clickStats_);
+        mana += coloured->ManaValue();
+        if (IsMonster(member))
+            mana += gc::kManaPerMonster;
+    }
+    AddMana(mana);
+
+    const int points = Points(group);
+    scoring_.AddPoints(points);
+    if (hud_ && !group.empty()) {
+        kesto::Vector2f sum{0, 0};
+        for (const Shape* member : group)
+            sum = sum + member->Position();
+        float n = static_cast<float>(group.size());
+        hud_->ShowAddedScore({sum.x / n, sum.y / n}, points);
+    }
+}
+
+Monster* Level::BearMonster(Shape& origin, const std::vector<Shape*>& group) {
+    auto made = std::make_unique<Monster>(context_, kesto::Atom(), origin.Colour(),
+                                          ShapePose{origin.Position(), origin.get_angle()});
+    if (SceneRoot())
+        made->set_root_node(*SceneRoot());
+    auto& monster = static_cast<Monster&>(AddShape(std::move(made)));
+    if (Services().host)
+        Services().host->OnMonsterBorn(origin.Position());
+    // The members fly into the newborn as they die.
+    for (Shape* member : group)
+        member->SetEvolveTarget(monster.Sprite());
+    return &monster;
+}
+
+int Level::CollectedMonsters() const { return hud_ ? hud_->CollectedMonsters() : 0; }
+
+bool Level::MonstersBarEnabled() const { return parameters_.starCountGoal != 0 && hud_; }
+
+void Level::CollectMonster(Monster& monster) {
+    if (!hud_)
+        return;
+    const int colour = monster.Colour();
+    hud_->CollectMonster(colour, monster.ReleaseSprite());
+    if (LevelAchievements* achievements = Achievements())
+        achievements->OnMonsterCollected(*this, monster);
+}
+
+// ---- mana ---------------------------------------------------------------------------------------
+
+void Level::AddMana(float delta) {
+    if (scoring_.AddMana(delta))
+        Lose(LevelEndReason::OutOfMana);
+}
+
+void Level::SpendTapMana() {
+    if (scoring_.SpendTapMana())
+        Lose(LevelEndReason::OutOfMana);
+}
+
+void Level::UseManaPoints(int amount) {
+    if (scoring_.UseManaPoints(amount))
+        Lose(LevelEndReason::OutOfMana);
+}
+
+// ---- the end ------------------------------------------------------------------------------------
+
+void Level::Lose(LevelEndReason reason) {
+    if (IsEnded())
+        return;
+    ending_.SetReason(reason);
+    Lose();
+}
+
+void Level::Lose() {
+    if (!ending_.End(false))
+        return;
+    inputEnabled_ = false;
+    if (activeHint_)
+        activeHint_->Finish();
+    if (LevelAchievements* achievements = Achievements())
+        achievements->OnLevelEnded(*this, false);
+    PlayCue("data/sounds/level_lost");
+    PlayEndSequence(false);
+}
+
+void Level::Win() {
+    if (!ending_.End(true))
+        return;
+    inputEnabled_ = false;
+    if (activeHint_)
+        activeHint_->Finish();
+    if (LevelAchievements* achievements = Achievements())
+        achievements->OnLevelEnded(*this, true);
+    PlayCue("data/sounds/level_complete");
+    PlayEndSequence(true);
+}
+
+void Level::PlayEndSequence(bool won) {
+    ending_.PlaySequence(won, [this, won] { ReportEnd(won); });
+}
+
+void Level::ReportEnd(bool won) {
+    if (!ending_.Record(Services().catalogue, entry_.number, entry_.mode, won))
+        return;
+    if (LevelHost* host = Services().host)
+        host->OnLevelEndReport(*this, Score().Get(), won);
 }

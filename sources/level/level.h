@@ -22,10 +22,12 @@
 #include "level/cannon.h"
 #include "level/click_statistics.h"
 #include "level/level_context.h"
+#include "level/level_end.h"
 #include "level/level_pictures.h"
 #include "level/level_services.h"
 #include "level/link_graph.h"
 #include "level/observable.h"
+#include "level/scoring.h"
 #include "level/special_shapes.h"
 #include "level/water.h"
 
@@ -52,11 +54,6 @@ class GameplayRandom;
 class AnimationPlayer;
 class Monster;
 class Shape;
-// State of scoring and the level's end (scoring.h); made on first use.
-struct ScoringState;
-struct ScoringStateDeleter {
-    void operator()(ScoringState* state) const;
-};
 
 using LevelMode = GameMode;
 
@@ -67,35 +64,6 @@ struct LevelCatalogueEntry {
     LevelMode mode = LevelMode::Standard;
     std::string type;     // the catalogue's "Type": "water" makes fish swim straight
 };
-
-// Why a level ended.
-enum class LevelEndReason {
-    None,         // still playing
-    GoalReached,  // the monsters bar is full: won
-    OutOfMana,    // mana fell to 0
-    NoMoves,      // no group large enough to click for a while
-    MonsterLost,  // a night level lost a monster that was not collected
-    Other,        // Lose() called without a reason
-};
-std::string_view LevelEndReasonName(LevelEndReason reason);
-
-// What the end of a level did, filled in as it happens.
-struct LevelEndResult {
-    bool won = false;
-    LevelEndReason reason = LevelEndReason::None;
-    int scoreAtEnd = 0;     // the score when the level ended
-    int endBonus = 0;       // what the end sequence added (monsters left, the final sweep)
-    bool reported = false;  // the end sequence has finished and the host was told
-    bool recorded = false;  // the catalogue took the score
-    int bestScore = 0;      // the catalogue entry's best score after the end
-    std::vector<int> unlocked; // numbers of the levels of its series this end opened
-    int nextLevel = 0;      // the Standard level after this one; 0 when none
-};
-
-// The points a mana button press buys from a wallet of mana points, with
-// mana as it is now: 15 at a time (less when the wallet holds less), and
-// never more than fills the reserve.
-int ManaButtonAmount(int wallet, float mana);
 
 // What the last left-button release on the field did.
 enum class ClickResult {
@@ -165,12 +133,12 @@ public:
     virtual void UseManaPoints(int amount);
     // The points a group scores now: by its size, its monsters and the
     // combo of the click being made.
-    int Points(const std::vector<Shape*>& group) const;
+    int Points(const std::vector<Shape*>& group) const { return scoring_.Points(group, clickStats_); }
     // Both end the level once; later calls do nothing.
     virtual void Lose();
     virtual void Win();
     void Lose(LevelEndReason reason);
-    const LevelEndResult& EndResult() const;
+    const LevelEndResult& EndResult() const { return ending_.Result(); }
     // Monsters in the monsters bar.
     int CollectedMonsters() const;
     // The bar collects while the level has a monster goal and a HUD.
@@ -182,8 +150,8 @@ public:
     bool IsInputEnabled() const { return inputEnabled_; }
     void SetInputEnabled(bool enabled) { inputEnabled_ = enabled; }
     bool IsEnded() const { return context_.IsEnded(); }
-    bool IsLost() const { return lost_; }
-    bool IsWon() const { return IsEnded() && !lost_; }
+    bool IsLost() const { return ending_.IsLost(); }
+    bool IsWon() const { return IsEnded() && !IsLost(); }
     bool HasMana() const { return parameters_.levelEnergy != 0; }
 
     // --- what shapes, links and later modules read ---------------------------
@@ -205,10 +173,10 @@ public:
     CannonBank* Bank() { return cannonBank_.get(); }
     const std::vector<std::unique_ptr<Cannon>>& PendingCannons() const { return cannons_; }
     Water& GetWater() { return *water_; }
-    Observable<int>& Score() { return score_; }
-    const Observable<int>& Score() const { return score_; }
-    Observable<float>& Mana() { return mana_; }
-    const Observable<float>& Mana() const { return mana_; }
+    Observable<int>& Score() { return scoring_.Score(); }
+    const Observable<int>& Score() const { return scoring_.Score(); }
+    Observable<float>& Mana() { return scoring_.Mana(); }
+    const Observable<float>& Mana() const { return scoring_.Mana(); }
     LevelHud* Hud() const { return hud_.get(); }
     LevelTutorial* Tutorial() const { return activeHint_.get(); }
     kesto::lib3d::node::Node* SceneRoot() const { return context_.SceneRoot(); }
@@ -226,7 +194,6 @@ public:
     // The fish, the running lightning wave.
     SpecialShapes& Specials() { return specials_; }
     const SpecialShapes& Specials() const { return specials_; }
-    ScoringState& Scoring();
 
     // Whether the design screen is wider than the picture rendered (then
     // the whole field shows and no offset applies).
@@ -256,12 +223,6 @@ protected:
     // A monster of origin's colour at origin's place; the group's members
     // fly into it as they die.
     Monster* BearMonster(Shape& origin, const std::vector<Shape*>& group);
-    // The mana display and the red zone's effects.
-    void ShowMana(float mana);
-    // One step of the won level's sequence: the bonus of the i-th living
-    // monster, and the removal of the highest group.
-    void RewardLivingMonster(std::size_t index);
-    void SweepHighestGroup();
     // The idle watch of one frame.
     void WatchIdle(float dt);
     void GrowProbabilities();
@@ -288,11 +249,11 @@ private:
     LevelCatalogueEntry entry_;
     LevelParameters parameters_;
     std::unique_ptr<LevelHud> hud_;
-    Observable<int> score_{0};
-    Observable<float> mana_{0.0f};
     std::unique_ptr<physics::World> world_;
     std::vector<std::unique_ptr<Shape>> shapes_; // creation order
     LevelContext context_;
+    Scoring scoring_{context_};
+    LevelEnding ending_{context_, scoring_};
     std::unique_ptr<LinkGraph> links_;
     std::vector<std::unique_ptr<Cannon>> cannons_; // until Attach builds the bank
     std::unique_ptr<CannonBank> cannonBank_;
@@ -303,7 +264,6 @@ private:
     std::unique_ptr<LevelTutorial> activeHint_;
     std::shared_ptr<kesto::lib3d::material::TextureAtlasRep> fishAtlas_;
     bool inputEnabled_ = false;
-    bool lost_ = false;
     int nextLightningScore_ = 2500;
     float playTime_ = 0;
     ClickOutcome lastClick_;
@@ -315,7 +275,6 @@ private:
     std::uint64_t refreshedShapes_ = ~0ull;
     std::vector<Shape*> shapeView_; // FormLinks' view of shapes_, rebuilt per frame
     SpecialShapes specials_;
-    std::unique_ptr<ScoringState, ScoringStateDeleter> scoring_;
 };
 
 // Launches are slowed to a quarter, and big removals are reported.

@@ -52,7 +52,7 @@ void Monster::Update(float dt) {
 
 void Monster::RemoveInGroup(ClickStatistics& stats) {
     ++stats.current.monstersRemoved;
-    stats.Record(*this);
+    stats.Record(Snapshot());
     if (Context().Events().TakeMonster(*this))
         collected_ = true;
     Kill();

@@ -192,6 +192,19 @@ Shape::~Shape() {
         delete sprite; // takes itself out of its parent
 }
 
+ShapeSnapshot Shape::Snapshot() const {
+    ShapeSnapshot snapshot;
+    snapshot.kind = Kind();
+    snapshot.colour = IsKind(0) ? Colour() : -1;
+    snapshot.x = X();
+    snapshot.y = Y();
+    if (auto* coloured = const_cast<Shape&>(*this).AsColoured()) {
+        snapshot.wasIce = coloured->IsIce();
+        snapshot.wasBubble = coloured->IsBubble();
+    }
+    return snapshot;
+}
+
 void Shape::MoveSprite(kesto::lib3d::node::Node& sprite, kesto::Vector2f position) {
     kesto::Vector3f p = sprite.get_position();
     sprite.set_position({position.x, position.y, p.z});
@@ -424,7 +437,7 @@ void ColouredShape::SetGroupable(bool groupable) {
 }
 
 void ColouredShape::RemoveInGroup(ClickStatistics& stats) {
-    stats.Record(*this);
+    stats.Record(Snapshot());
     Kill();
 }
 

@@ -34,6 +34,7 @@ class Animation;
 class LevelContext;
 class ColouredShape;
 struct ClickStatistics;
+struct ShapeSnapshot;
 
 enum class ShapeColour : int { Red = 0, Yellow = 1, Blue = 2, Purple = 3, Orange = 4 };
 // "Red", "Yellow", "Blue", "Purple", "Orange"; "" outside 0-4.
@@ -144,6 +145,8 @@ public:
     kesto::lib3d::node::Node* Sprite() const { return sprite_.get(); }
     // Creation number within the level: a stable order for ties and hashes.
     int Serial() const { return serial_; }
+    // The shape as it is now, for the record of the click removing it.
+    ShapeSnapshot Snapshot() const;
 
     // The node a dying shape flies into (a newborn monster, a fish).
     void SetEvolveTarget(kesto::lib3d::node::Node* target) { evolveTarget_.reset(target); }
