@@ -94,22 +94,12 @@ Level::~Level() {
     hud_.reset();
 }
 
-std::unique_ptr<Level> CreateLevel(const LevelDescription& description, LevelSetup& setup,
-                                   const std::string& resourceName) {
+Level::Level(const LevelDescription& description, LevelSetup& setup, const std::string& resourceName)
+    : Level(setup, description.parameters) {
     const LevelParameters& p = description.parameters;
-    if (p.maxShapeCount > 0 && description.cannons.empty())
-        throw kesto::GluckBadResource("CreateLevel",
-                                      "The level launches up to " + std::to_string(p.maxShapeCount) +
-                                          " shapes but its \"Cannons\" layer has no cannon",
-                                      resourceName);
-    std::unique_ptr<Level> level;
-    if (p.backgroundType == BackgroundType::Underwater)
-        level = std::make_unique<UnderwaterLevel>(setup, p);
-    else
-        level = std::make_unique<Level>(setup, p);
     if (description.decorations) {
-        level->decorations_ = std::make_unique<LevelDecorations>(*description.decorations);
-        level->decorations_->waterLevel = level->parameters_.waterLevel;
+        decorations_ = std::make_unique<LevelDecorations>(*description.decorations);
+        decorations_->waterLevel = parameters_.waterLevel;
     }
 
     const ShapeFactory& factory = ShapeFactory::Instance();
@@ -118,21 +108,21 @@ std::unique_ptr<Level> CreateLevel(const LevelDescription& description, LevelSet
         if (!recipe)
             continue;
         std::unique_ptr<Shape> shape =
-            factory.Create(level->Context(), *recipe, placement.name, {{placement.x, placement.y}});
+            factory.Create(context_, *recipe, placement.name, {{placement.x, placement.y}});
         if (!shape) {
             kesto::logs::log_if_exists(resourceName + ": shape \"" + placement.name.str() + "\" (" +
                                        std::string(ShapeKindName(recipe->kind)) +
                                        ") cannot be made yet and is left out\n");
             continue;
         }
-        level->AddShape(std::move(shape));
+        AddShape(std::move(shape));
     }
     for (const CannonDefinition& definition : description.cannons)
-        level->cannons_.push_back(std::make_unique<Cannon>(level->Context(), definition));
+        cannons_.push_back(std::make_unique<Cannon>(context_, definition));
 
     int interval = static_cast<int>(std::trunc(p.fishSpawnInterval));
-    level->nextFishClick_ = interval > 0 ? 0 : interval;
-    physics::World& world = level->World();
+    nextFishClick_ = interval > 0 ? 0 : interval;
+    physics::World& world = *world_;
     if (p.gravityPointStrength != 0) {
         world.set_attraction(true);
         world.set_attraction_point(p.gravityPoint);
@@ -142,11 +132,23 @@ std::unique_ptr<Level> CreateLevel(const LevelDescription& description, LevelSet
         world.set_attraction(false);
         world.set_gravity({0, -p.gravity});
     }
-    if (level->Mana().Get() != 0) {
-        level->Mana().Set(0);
-        level->Mana().Notify();
+    if (Mana().Get() != 0) {
+        Mana().Set(0);
+        Mana().Notify();
     }
-    return level;
+}
+
+std::unique_ptr<Level> CreateLevel(const LevelDescription& description, LevelSetup& setup,
+                                   const std::string& resourceName) {
+    const LevelParameters& p = description.parameters;
+    if (p.maxShapeCount > 0 && description.cannons.empty())
+        throw kesto::GluckBadResource("CreateLevel",
+                                      "The level launches up to " + std::to_string(p.maxShapeCount) +
+                                          " shapes but its \"Cannons\" layer has no cannon",
+                                      resourceName);
+    if (p.backgroundType == BackgroundType::Underwater)
+        return std::make_unique<UnderwaterLevel>(description, setup, resourceName);
+    return std::make_unique<Level>(description, setup, resourceName);
 }
 
 std::unique_ptr<Level> CreateLevel(const LevelLoader& loader, LevelSetup& setup) {

@@ -97,7 +97,9 @@ struct LevelSetup {
 
 class Level : private LevelEvents {
 public:
-    Level(LevelSetup& setup, const LevelParameters& parameters);
+    // The level of a description: its placed shapes, cannons, gravity and
+    // counters. resourceName names the level file in the log.
+    Level(const LevelDescription& description, LevelSetup& setup, const std::string& resourceName = {});
     virtual ~Level();
     Level(const Level&) = delete;
     Level& operator=(const Level&) = delete;
@@ -207,10 +209,6 @@ public:
     LevelAchievements* Achievements() const { return context_.Achievements(); }
 
 protected:
-    // Set up by CreateLevel.
-    friend std::unique_ptr<Level> CreateLevel(const LevelDescription&, LevelSetup&,
-                                              const std::string&);
-
     // A click on a group that holds a lightning shape. Until lightning
     // shapes fire, the group is removed like any other.
     virtual void FireLightning(const std::vector<Shape*>& group, Shape& lightning, Shape& clicked);
@@ -238,6 +236,8 @@ protected:
     void PlayClickSounds(const ClickRecord& record) const;
 
 private:
+    // The parts every level has: world, context, links, water.
+    Level(LevelSetup& setup, const LevelParameters& parameters);
     void FinishClick(Shape& clicked, const std::vector<Shape*>& group);
     // LevelEvents
     bool TakeMonster(Monster& monster) override;
