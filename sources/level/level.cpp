@@ -64,7 +64,7 @@ std::unique_ptr<physics::World> TakeWorld(LevelSetup& setup) {
 
 Level::Level(LevelSetup& setup, const LevelParameters& parameters)
     : entry_(setup.entry), parameters_(parameters), world_(TakeWorld(setup)),
-      context_(*world_, setup.metrics, parameters_, setup.services, shapes_, *this) {
+      context_(*world_, setup.metrics, parameters_, setup.services, shapes_, *this, *this) {
     // The water moves while the level runs: it gets a height of its own, so
     // the description it came from (and the next level made from it) keeps
     // the height of the file.
@@ -449,6 +449,12 @@ void Level::OnMonsterLost(Monster& monster) {
 }
 
 void Level::RemoveStruckGroup(const std::vector<Shape*>& group) { RemoveGroup(group, nullptr); }
+
+bool Level::AreLinked(const Shape& a, const Shape& b) const { return links_->AreLinked(a, b); }
+
+void Level::UnlinkAll(Shape& shape) { links_->UnlinkAll(shape); }
+
+std::vector<Shape*> Level::GroupOf(Shape& shape) const { return FindGroup(*links_, shape); }
 
 void UnderwaterLevel::RemoveGroup(const std::vector<Shape*>& group, Shape* clicked) {
     if (group.size() >= 6)

@@ -95,7 +95,7 @@ struct LevelSetup {
     std::unique_ptr<physics::World> world;
 };
 
-class Level : private LevelEvents {
+class Level : private LevelEvents, private ShapeLinks {
 public:
     // The level of a description: its placed shapes, cannons, gravity and
     // counters. resourceName names the level file in the log.
@@ -243,6 +243,10 @@ private:
     bool TakeMonster(Monster& monster) override;
     void OnMonsterLost(Monster& monster) override;
     void RemoveStruckGroup(const std::vector<Shape*>& group) override;
+    // ShapeLinks
+    bool AreLinked(const Shape& a, const Shape& b) const override;
+    void UnlinkAll(Shape& shape) override;
+    std::vector<Shape*> GroupOf(Shape& shape) const override;
 
     float idleTime_ = 0;
     int nextFishClick_ = 0;

@@ -8,9 +8,9 @@
 
 LevelContext::LevelContext(physics::World& world, const FieldMetrics& metrics, LevelParameters& parameters,
                            const LevelServices& services, const std::vector<std::unique_ptr<Shape>>& shapes,
-                           LevelEvents& events)
+                           LevelEvents& events, ShapeLinks& linking)
     : world_(world), metrics_(metrics), parameters_(parameters), services_(services),
-      pictures_(services.pictures), shapes_(shapes), events_(events) {}
+      pictures_(services.pictures), shapes_(shapes), events_(events), linking_(linking) {}
 
 GameplayRandom& LevelContext::Random() const {
     return services_.random ? *services_.random : GameplayRandom::Shared();

@@ -12,6 +12,8 @@
 // What a part tells the level and cannot answer by a return value (a
 // monster was taken into the bar, a monster was lost, a lightning bolt
 // removed a group) goes through LevelEvents, which the level implements.
+// The shapes reach the links through ShapeLinks, which keeps them apart
+// from the link graph that is built on them.
 
 #include "level/level_pictures.h"
 #include "level/level_services.h"
@@ -51,11 +53,23 @@ public:
     virtual void RemoveStruckGroup(const std::vector<Shape*>& group) = 0;
 };
 
+// The links between shapes as a shape asks about them; the level answers
+// from its link graph (link_graph.h), which itself depends on the shapes.
+class ShapeLinks {
+public:
+    virtual ~ShapeLinks() = default;
+    virtual bool AreLinked(const Shape& a, const Shape& b) const = 0;
+    // Drops every link of the shape.
+    virtual void UnlinkAll(Shape& shape) = 0;
+    // The shape's group (FindGroup).
+    virtual std::vector<Shape*> GroupOf(Shape& shape) const = 0;
+};
+
 class LevelContext {
 public:
     LevelContext(physics::World& world, const FieldMetrics& metrics, LevelParameters& parameters,
                  const LevelServices& services, const std::vector<std::unique_ptr<Shape>>& shapes,
-                 LevelEvents& events);
+                 LevelEvents& events, ShapeLinks& linking);
     LevelContext(const LevelContext&) = delete;
     LevelContext& operator=(const LevelContext&) = delete;
 
@@ -69,6 +83,8 @@ public:
     GameplayRandom& Random() const;
     AnimationPlayer& Animations() const;
     LevelEvents& Events() const { return events_; }
+    // What the shapes ask of the links.
+    ShapeLinks& Linking() const { return linking_; }
     // The level's shapes in creation order.
     const std::vector<std::unique_ptr<Shape>>& Shapes() const { return shapes_; }
     // Next creation number for a shape.
@@ -106,6 +122,7 @@ private:
     LevelPictures pictures_;
     const std::vector<std::unique_ptr<Shape>>& shapes_;
     LevelEvents& events_;
+    ShapeLinks& linking_;
     LinkGraph* links_ = nullptr;
     kesto::lib3d::node::Node* sceneRoot_ = nullptr;
     LevelHud* hud_ = nullptr;

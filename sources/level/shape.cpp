@@ -2,7 +2,6 @@
 
 #include "level/click_statistics.h"
 #include "level/level_context.h"
-#include "level/link_graph.h"
 
 #include "gameplay/balance.h"
 #include "gameplay/gameplay_random.h"
@@ -262,7 +261,7 @@ void Shape::Update(float dt) {
 }
 
 bool Shape::CanLinkWith(const Shape& other) const {
-    return !level_->Links().AreLinked(*this, other);
+    return !level_->Linking().AreLinked(*this, other);
 }
 
 bool Shape::IsOutside() const {
@@ -339,7 +338,7 @@ kesto::Vector2f Shape::SpritePosition() const {
 }
 
 bool Shape::OnRemove() {
-    level_->Links().UnlinkAll(*this);
+    level_->Linking().UnlinkAll(*this);
     return true;
 }
 
@@ -419,7 +418,7 @@ void ColouredShape::Update(float dt) {
 }
 
 void ColouredShape::RefreshGroup() {
-    std::vector<Shape*> group = FindGroup(Context().Links(), *this);
+    std::vector<Shape*> group = Context().Linking().GroupOf(*this);
     int size = static_cast<int>(group.size());
     bool groupable = size >= Context().Parameters().minGroupSize;
     for (Shape* member : group) {

@@ -7,7 +7,6 @@
 #include "kesto/lib3d/scene/sprite.h"
 #include "level/click_statistics.h"
 #include "level/level_context.h"
-#include "level/link_graph.h"
 #include "level/shape_factory.h"
 
 #include <algorithm>
@@ -154,7 +153,7 @@ bool IceCube::CanLinkWith(const Shape& other) const {
 }
 
 bool IceCube::OnRemove() {
-    Context().Links().UnlinkAll(*this);
+    Context().Linking().UnlinkAll(*this);
     if (won_) {
         layerSprites_.Clear();
         layersLeft_ = 0;
