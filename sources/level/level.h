@@ -4,13 +4,19 @@
 // the idle watch that ends a level without moves, and the order in which
 // all of that happens each frame.
 //
-// Built from a LevelDescription by CreateLevel, attached to the game
+// Built from a LevelDescription (CreateLevel picks the kind), attached to the game
 // screen's scene (Attach), then driven by Update(dt) once per frame and
 // Click(position) for every left-button release on the field (the screen
 // turns its pointer into field units with field_pointer.h). Time and input arrive only that
 // way: nothing here reads a clock or polls a device, so a test can script
 // clicks and step frames. What the level shows or plays beyond the field
 // goes through the interfaces of level_services.h.
+//
+// The level is the face; its parts live in files of their own and share a
+// LevelContext (level_context.h): scoring and mana (scoring.h), the end
+// (level_end.h), fish and the lightning wave (special_shapes.h), shapes,
+// cannons and links. The parts report upwards through the context's
+// LevelEvents and ShapeLinks, which the level implements.
 //
 // Ownership: the level owns its world, shapes, links, cannons, HUD,
 // tutorial and scenery, and deletes them in reverse order of need (links,
