@@ -69,7 +69,7 @@ Level::Level(LevelSetup& setup, const LevelParameters& parameters)
     // the description it came from (and the next level made from it) keeps
     // the height of the file.
     parameters_.waterLevel = std::make_shared<float>(parameters.waterLevel ? *parameters.waterLevel : -50.0f);
-    if (Pictures().Available(kFishAtlas))
+    if (context_.Pictures().Available(kFishAtlas))
         fishAtlas_ = kesto::lib3d::material::TextureAtlasRep::share(kesto::FilesystemString(kFishAtlas));
     links_ = std::make_unique<LinkGraph>(context_, Scale());
     context_.SetLinks(*links_);
@@ -81,8 +81,8 @@ Level::Level(LevelSetup& setup, const LevelParameters& parameters)
 
 Level::~Level() {
     // The end sequences call back into the level.
-    Animations().Stop(kFinishAnimationGroup);
-    Animations().Stop(kGameoverAnimationGroup);
+    context_.Animations().Stop(kFinishAnimationGroup);
+    context_.Animations().Stop(kGameoverAnimationGroup);
     activeHint_.reset();
     scenery_.reset();
     // Links hold joints between shape bodies; shapes hold bodies of the world.
@@ -237,7 +237,7 @@ void Level::Update(float dt) {
     if (!IsEnded())
         if (LevelAchievements* achievements = Achievements())
             achievements->OnFrame(*this, dt);
-    Animations().Advance(dt);
+    context_.Animations().Advance(dt);
 }
 
 void Level::SpawnShape() {
@@ -568,8 +568,8 @@ void Level::RemoveGroup(const std::vector<Shape*>& group, Shape* clicked) {
 Monster* Level::BearMonster(Shape& origin, const std::vector<Shape*>& group) {
     auto made = std::make_unique<Monster>(context_, kesto::Atom(), origin.Colour(),
                                           ShapePose{origin.Position(), origin.get_angle()});
-    if (SceneRoot())
-        made->set_root_node(*SceneRoot());
+    if (kesto::lib3d::node::Node* root = context_.SceneRoot())
+        made->set_root_node(*root);
     auto& monster = static_cast<Monster&>(AddShape(std::move(made)));
     if (Services().host)
         Services().host->OnMonsterBorn(origin.Position());

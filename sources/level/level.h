@@ -179,7 +179,6 @@ public:
     // Appends a shape made elsewhere (a newborn monster, a conversion).
     Shape& AddShape(std::unique_ptr<Shape> shape);
     CannonBank* Bank() { return cannonBank_.get(); }
-    const std::vector<std::unique_ptr<Cannon>>& PendingCannons() const { return cannons_; }
     Water& GetWater() { return *water_; }
     Observable<int>& Score() { return scoring_.Score(); }
     const Observable<int>& Score() const { return scoring_.Score(); }
@@ -187,25 +186,17 @@ public:
     const Observable<float>& Mana() const { return scoring_.Mana(); }
     LevelHud* Hud() const { return hud_.get(); }
     LevelTutorial* Tutorial() const { return activeHint_.get(); }
-    kesto::lib3d::node::Node* SceneRoot() const { return context_.SceneRoot(); }
     const LevelCatalogueEntry& Entry() const { return entry_; }
     const LevelServices& Services() const { return context_.Services(); }
-    const LevelPictures& Pictures() const { return context_.Pictures(); }
     GameplayRandom& Random() const { return context_.Random(); }
-    AnimationPlayer& Animations() const { return context_.Animations(); }
-    float IdleTime() const { return idleTime_; }
     float PlayTime() const { return playTime_; }
     int NextFishClick() const { return nextFishClick_; }
-    void SetNextFishClick(int click) { nextFishClick_ = click; }
     int NextLightningScore() const { return nextLightningScore_; }
     const ClickOutcome& LastClick() const { return lastClick_; }
     // The fish, the running lightning wave.
     SpecialShapes& Specials() { return specials_; }
     const SpecialShapes& Specials() const { return specials_; }
 
-    // Whether the design screen is wider than the picture rendered (then
-    // the whole field shows and no offset applies).
-    bool IsScreenWiderThanDisplay() const { return context_.IsScreenWiderThanDisplay(); }
     // The field's horizontal offset as pointers and the outside test see it.
     float EffectiveOffsetX() const { return context_.EffectiveOffsetX(); }
 
