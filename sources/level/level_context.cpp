@@ -1,14 +1,13 @@
 #include "level/level_context.h"
 
+#include "game/animation/animation_player.h"
+#include "gameplay/gameplay_random.h"
 #include "level/field_pointer.h"
 
-#include "gameplay/gameplay_random.h"
-
-#include "game/animation/animation_player.h"
-
-LevelContext::LevelContext(physics::World& world, const FieldMetrics& metrics, LevelParameters& parameters,
-                           const LevelServices& services, const std::vector<std::unique_ptr<Shape>>& shapes,
-                           LevelEvents& events, ShapeLinks& linking)
+LevelContext::LevelContext(physics::World& world, const FieldMetrics& metrics,
+                           LevelParameters& parameters, const LevelServices& services,
+                           const std::vector<std::unique_ptr<Shape>>& shapes, LevelEvents& events,
+                           ShapeLinks& linking)
     : world_(world), metrics_(metrics), parameters_(parameters), services_(services),
       pictures_(services.pictures), shapes_(shapes), events_(events), linking_(linking) {}
 
@@ -34,5 +33,6 @@ bool LevelContext::IsScreenWiderThanDisplay() const {
 }
 
 float LevelContext::EffectiveOffsetX() const {
-    return services_.host ? ::EffectiveOffsetX(metrics_, services_.host->RenderSize().x) : metrics_.offsetX;
+    return services_.host ? ::EffectiveOffsetX(metrics_, services_.host->RenderSize().x)
+                          : metrics_.offsetX;
 }

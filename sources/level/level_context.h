@@ -15,13 +15,11 @@
 // The shapes reach the links through ShapeLinks, which keeps them apart
 // from the link graph that is built on them.
 
-#include "level/level_pictures.h"
-#include "level/level_services.h"
-
 #include "gameplay/field_metrics.h"
 #include "gameplay/level_parameters.h"
-
 #include "kesto/math.h"
+#include "level/level_pictures.h"
+#include "level/level_services.h"
 
 #include <memory>
 #include <string_view>

@@ -2,17 +2,14 @@
 
 #include "level/level_end.h"
 
+#include "game/animation/animation_player.h"
+#include "game/animation/group_animation.h"
 #include "kesto/enum_table.h"
-
 #include "level/level_context.h"
 #include "level/link_graph.h"
 #include "level/scoring.h"
 #include "level/shape.h"
-
 #include "meta/level_manager.h"
-
-#include "game/animation/animation_player.h"
-#include "game/animation/group_animation.h"
 
 #include <algorithm>
 
@@ -21,9 +18,12 @@ namespace timing = level_end_timing;
 namespace {
 
 constexpr kesto::EnumWord<LevelEndReason> kReasonWords[]{
-    {"none", LevelEndReason::None},           {"goalReached", LevelEndReason::GoalReached},
-    {"outOfMana", LevelEndReason::OutOfMana}, {"noMoves", LevelEndReason::NoMoves},
-    {"monsterLost", LevelEndReason::MonsterLost}, {"other", LevelEndReason::Other},
+    {"none", LevelEndReason::None},
+    {"goalReached", LevelEndReason::GoalReached},
+    {"outOfMana", LevelEndReason::OutOfMana},
+    {"noMoves", LevelEndReason::NoMoves},
+    {"monsterLost", LevelEndReason::MonsterLost},
+    {"other", LevelEndReason::Other},
 };
 constexpr kesto::EnumTable<LevelEndReason> kReasons{"end reason", kReasonWords};
 
@@ -62,14 +62,17 @@ void LevelEnding::PlaySequence(bool won, std::function<void()> finished) {
             sequence->Append(std::make_unique<ActionStep>(timing::kMonsterBonusStep,
                                                           [this, i] { RewardLivingMonster(i); }));
         sequence->Append(std::make_unique<WaitAnimation>(timing::kPauseBeforeSweep));
-        auto living = std::count_if(shapes.begin(), shapes.end(), [](const auto& s) { return !s->IsDead(); });
+        auto living =
+            std::count_if(shapes.begin(), shapes.end(), [](const auto& s) { return !s->IsDead(); });
         for (long i = 0; i < living; ++i)
-            sequence->Append(std::make_unique<ActionStep>(timing::kSweepStep, [this] { SweepHighestGroup(); }));
+            sequence->Append(
+                std::make_unique<ActionStep>(timing::kSweepStep, [this] { SweepHighestGroup(); }));
     } else {
         sequence->Append(std::make_unique<WaitAnimation>(timing::kLostLastPause));
     }
     sequence->SetFinishedCallback([finished = std::move(finished)](BaseAnimation&) { finished(); });
-    level_.Animations().Play(won ? kFinishAnimationGroup : kGameoverAnimationGroup, std::move(sequence));
+    level_.Animations().Play(won ? kFinishAnimationGroup : kGameoverAnimationGroup,
+                             std::move(sequence));
 }
 
 void LevelEnding::RewardLivingMonster(std::size_t index) {

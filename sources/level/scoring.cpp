@@ -2,11 +2,10 @@
 
 #include "level/scoring.h"
 
+#include "gameplay/balance.h"
 #include "level/click_statistics.h"
 #include "level/level_context.h"
 #include "level/shape.h"
-
-#include "gameplay/balance.h"
 
 #include <algorithm>
 #include <cmath>
@@ -18,7 +17,9 @@ namespace gc = gameplay_constants;
 constexpr const char* kMainTheme = "data/music/main_theme";
 constexpr const char* kDangerTheme = "data/music/danger_theme";
 
-bool IsMonster(const Shape* shape) { return shape->Kind() == 1; }
+bool IsMonster(const Shape* shape) {
+    return shape->Kind() == 1;
+}
 
 } // namespace
 
@@ -36,10 +37,13 @@ void Scoring::AddPoints(int points) {
 
 int Scoring::Points(const std::vector<Shape*>& group, const ClickStatistics& clicks) const {
     const int n = static_cast<int>(group.size());
-    const int each = n < 5 ? gc::kPointsSmallGroup : n < 10 ? gc::kPointsMediumGroup : gc::kPointsLargeGroup;
+    const int each = n < 5    ? gc::kPointsSmallGroup
+                     : n < 10 ? gc::kPointsMediumGroup
+                              : gc::kPointsLargeGroup;
     // Monsters swept up after the level has ended were rewarded already.
     const int monsters =
-        level_.IsEnded() ? 0 : static_cast<int>(std::count_if(group.begin(), group.end(), IsMonster));
+        level_.IsEnded() ? 0
+                         : static_cast<int>(std::count_if(group.begin(), group.end(), IsMonster));
     int points = n * each + gc::kPointsPerMonster * monsters;
     // A run of clicks that each removed monsters multiplies the points.
     const int now = clicks.current.monstersRemoved;

@@ -24,7 +24,8 @@ bool SpecialShapes::AdvanceWave(float dt) {
     return true;
 }
 
-std::unique_ptr<LightningShape> SpecialShapes::ConvertNearest(LevelContext& level, kesto::Vector2f click) {
+std::unique_ptr<LightningShape> SpecialShapes::ConvertNearest(LevelContext& level,
+                                                              kesto::Vector2f click) {
     const int minGroup = level.Parameters().minGroupSize;
     Shape* nearest = nullptr;
     float nearestDistance = kNearestLimit;
@@ -44,8 +45,9 @@ std::unique_ptr<LightningShape> SpecialShapes::ConvertNearest(LevelContext& leve
     }
     if (!nearest)
         return nullptr;
-    auto lightning = std::make_unique<LightningShape>(level, kesto::Atom(), nearest->Colour(),
-                                                      ShapePose{nearest->Position(), nearest->get_angle()});
+    auto lightning =
+        std::make_unique<LightningShape>(level, kesto::Atom(), nearest->Colour(),
+                                         ShapePose{nearest->Position(), nearest->get_angle()});
     level.Links().TransferLinks(*nearest, *lightning);
     nearest->Kill(); // replaced, not removed: nothing is scored
     if (kesto::lib3d::node::Node* root = level.SceneRoot())

@@ -3,10 +3,9 @@
 // fish (fish.h), the lightning wave while one runs (lightning.h), and the
 // score's conversion of a coloured shape into a lightning shape.
 
+#include "kesto/math.h"
 #include "level/fish.h"
 #include "level/lightning.h"
-
-#include "kesto/math.h"
 
 #include <memory>
 
@@ -27,5 +26,6 @@ public:
     // click becomes a lightning shape: its links pass over to the new shape
     // and it dies unscored. Answers the new shape for the level to add, or
     // null when no shape qualifies.
-    static std::unique_ptr<LightningShape> ConvertNearest(LevelContext& level, kesto::Vector2f click);
+    static std::unique_ptr<LightningShape> ConvertNearest(LevelContext& level,
+                                                          kesto::Vector2f click);
 };
