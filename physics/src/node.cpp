@@ -77,7 +77,8 @@ void Node::create_body(const BodySettings& settings) {
         body_->SetMassData(&mass);
     }
     if (settings.enter_at_origin)
-        body_->SetTransform(detail::to_b2(world_->to_meters(settings.position_pixels)), settings.rotation);
+        body_->SetTransform(detail::to_b2(world_->to_meters(settings.position_pixels)),
+                            settings.rotation);
     position_pixels_ = settings.position_pixels;
 }
 
@@ -91,7 +92,9 @@ kesto::Vector2f Node::get_body_position() const {
     return world_->to_pixels(detail::from_b2(body_->GetPosition()));
 }
 
-float Node::get_angle() const { return body_ ? body_->GetAngle() : 0.0f; }
+float Node::get_angle() const {
+    return body_ ? body_->GetAngle() : 0.0f;
+}
 
 void Node::set_linear_velocity(kesto::Vector2f velocity_pixels) {
     if (body_ && world_)
@@ -109,11 +112,17 @@ void Node::scale_linear_velocity(float factor) {
         body_->SetLinearVelocity(factor * body_->GetLinearVelocity());
 }
 
-float Node::get_gravity_scale() const { return body_ ? body_->GetGravityScale() : 1.0f; }
+float Node::get_gravity_scale() const {
+    return body_ ? body_->GetGravityScale() : 1.0f;
+}
 
-float Node::get_mass() const { return body_ ? body_->GetMass() : 0.0f; }
+float Node::get_mass() const {
+    return body_ ? body_->GetMass() : 0.0f;
+}
 
-float Node::get_inertia() const { return body_ ? body_->GetInertia() : 0.0f; }
+float Node::get_inertia() const {
+    return body_ ? body_->GetInertia() : 0.0f;
+}
 
 kesto::Vector2f Node::get_position_meters() const {
     return body_ ? detail::from_b2(body_->GetPosition()) : kesto::Vector2f{0, 0};

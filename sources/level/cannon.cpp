@@ -49,7 +49,8 @@ std::unique_ptr<Shape> Cannon::Launch() {
         recipe.kind = ShapeKind::GrayRock;
     }
 
-    std::unique_ptr<Shape> shape = ShapeFactory::Instance().Create(level_, recipe, kesto::Atom(), {start});
+    std::unique_ptr<Shape> shape =
+        ShapeFactory::Instance().Create(level_, recipe, kesto::Atom(), {start});
     if (!shape) {
         kesto::logs::log_if_exists("Cannon " + name_.str() + ": no shape of kind " +
                                    std::string(ShapeKindName(recipe.kind)) + " can be made\n");

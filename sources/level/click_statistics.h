@@ -4,7 +4,6 @@
 #include <deque>
 #include <vector>
 
-
 // A removed shape as it was just before it died.
 struct ShapeSnapshot {
     int kind = 0;

@@ -27,7 +27,9 @@ namespace {
 
 namespace gc = gameplay_constants;
 
-bool IsMonster(const Shape* shape) { return shape->Kind() == 1; }
+bool IsMonster(const Shape* shape) {
+    return shape->Kind() == 1;
+}
 
 constexpr const char* kWorldFile = "data/main.world";
 constexpr const char* kFishAtlas = "data/shapes/fish.atlas";
@@ -94,7 +96,8 @@ Level::~Level() {
     hud_.reset();
 }
 
-Level::Level(const LevelDescription& description, LevelSetup& setup, const std::string& resourceName)
+Level::Level(const LevelDescription& description, LevelSetup& setup,
+             const std::string& resourceName)
     : Level(setup, description.parameters) {
     const LevelParameters& p = description.parameters;
     if (description.decorations) {
@@ -143,7 +146,8 @@ std::unique_ptr<Level> CreateLevel(const LevelDescription& description, LevelSet
     const LevelParameters& p = description.parameters;
     if (p.maxShapeCount > 0 && description.cannons.empty())
         throw kesto::GluckBadResource("CreateLevel",
-                                      "The level launches up to " + std::to_string(p.maxShapeCount) +
+                                      "The level launches up to " +
+                                          std::to_string(p.maxShapeCount) +
                                           " shapes but its \"Cannons\" layer has no cannon",
                                       resourceName);
     if (p.backgroundType == BackgroundType::Underwater)
@@ -378,7 +382,9 @@ void Level::FileClick() {
 }
 
 // A click that hit no shape may still tap a fish.
-void Level::OnFieldClick(float x, float y) { TapFish(x, y); }
+void Level::OnFieldClick(float x, float y) {
+    TapFish(x, y);
+}
 
 bool Level::TapFish(float x, float y) {
     if (!specials_.Tap(x, y))
@@ -448,13 +454,21 @@ void Level::OnMonsterLost(Monster& monster) {
         achievements->OnMonsterDied(*this, monster);
 }
 
-void Level::RemoveStruckGroup(const std::vector<Shape*>& group) { RemoveGroup(group, nullptr); }
+void Level::RemoveStruckGroup(const std::vector<Shape*>& group) {
+    RemoveGroup(group, nullptr);
+}
 
-bool Level::AreLinked(const Shape& a, const Shape& b) const { return links_->AreLinked(a, b); }
+bool Level::AreLinked(const Shape& a, const Shape& b) const {
+    return links_->AreLinked(a, b);
+}
 
-void Level::UnlinkAll(Shape& shape) { links_->UnlinkAll(shape); }
+void Level::UnlinkAll(Shape& shape) {
+    links_->UnlinkAll(shape);
+}
 
-std::vector<Shape*> Level::GroupOf(Shape& shape) const { return FindGroup(*links_, shape); }
+std::vector<Shape*> Level::GroupOf(Shape& shape) const {
+    return FindGroup(*links_, shape);
+}
 
 void UnderwaterLevel::RemoveGroup(const std::vector<Shape*>& group, Shape* clicked) {
     if (group.size() >= 6)
@@ -579,9 +593,13 @@ Monster* Level::BearMonster(Shape& origin, const std::vector<Shape*>& group) {
     return &monster;
 }
 
-int Level::CollectedMonsters() const { return hud_ ? hud_->CollectedMonsters() : 0; }
+int Level::CollectedMonsters() const {
+    return hud_ ? hud_->CollectedMonsters() : 0;
+}
 
-bool Level::MonstersBarEnabled() const { return parameters_.starCountGoal != 0 && hud_; }
+bool Level::MonstersBarEnabled() const {
+    return parameters_.starCountGoal != 0 && hud_;
+}
 
 void Level::CollectMonster(Monster& monster) {
     if (!hud_)

@@ -105,7 +105,8 @@ class Level : private LevelEvents, private ShapeLinks {
 public:
     // The level of a description: its placed shapes, cannons, gravity and
     // counters. resourceName names the level file in the log.
-    Level(const LevelDescription& description, LevelSetup& setup, const std::string& resourceName = {});
+    Level(const LevelDescription& description, LevelSetup& setup,
+          const std::string& resourceName = {});
     virtual ~Level();
     Level(const Level&) = delete;
     Level& operator=(const Level&) = delete;
@@ -141,7 +142,9 @@ public:
     virtual void UseManaPoints(int amount);
     // The points a group scores now: by its size, its monsters and the
     // combo of the click being made.
-    int Points(const std::vector<Shape*>& group) const { return scoring_.Points(group, clickStats_); }
+    int Points(const std::vector<Shape*>& group) const {
+        return scoring_.Points(group, clickStats_);
+    }
     // Both end the level once; later calls do nothing.
     virtual void Lose();
     virtual void Win();

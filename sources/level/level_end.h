@@ -24,12 +24,12 @@ class Scoring;
 
 // Why a level ended.
 enum class LevelEndReason {
-    None,         // still playing
-    GoalReached,  // the monsters bar is full: won
-    OutOfMana,    // mana fell to 0
-    NoMoves,      // no group large enough to click for a while
-    MonsterLost,  // a night level lost a monster that was not collected
-    Other,        // Lose() called without a reason
+    None,        // still playing
+    GoalReached, // the monsters bar is full: won
+    OutOfMana,   // mana fell to 0
+    NoMoves,     // no group large enough to click for a while
+    MonsterLost, // a night level lost a monster that was not collected
+    Other,       // Lose() called without a reason
 };
 std::string_view LevelEndReasonName(LevelEndReason reason);
 
@@ -37,13 +37,13 @@ std::string_view LevelEndReasonName(LevelEndReason reason);
 struct LevelEndResult {
     bool won = false;
     LevelEndReason reason = LevelEndReason::None;
-    int scoreAtEnd = 0;     // the score when the level ended
-    int endBonus = 0;       // what the end sequence added (monsters left, the final sweep)
-    bool reported = false;  // the end sequence has finished and the host was told
-    bool recorded = false;  // the catalogue took the score
-    int bestScore = 0;      // the catalogue entry's best score after the end
+    int scoreAtEnd = 0;        // the score when the level ended
+    int endBonus = 0;          // what the end sequence added (monsters left, the final sweep)
+    bool reported = false;     // the end sequence has finished and the host was told
+    bool recorded = false;     // the catalogue took the score
+    int bestScore = 0;         // the catalogue entry's best score after the end
     std::vector<int> unlocked; // numbers of the levels of its series this end opened
-    int nextLevel = 0;      // the Standard level after this one; 0 when none
+    int nextLevel = 0;         // the Standard level after this one; 0 when none
 };
 
 // Animation groups of the two sequences.

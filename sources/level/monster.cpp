@@ -86,8 +86,8 @@ void Monster::StartDying() {
 }
 
 void RegisterMonsterKind(ShapeFactory& factory) {
-    factory.Register(ShapeKind::Monster, [](LevelContext& level, const ShapeRecipe& recipe, kesto::Atom name,
-                                                     const ShapePose& pose) {
+    factory.Register(ShapeKind::Monster, [](LevelContext& level, const ShapeRecipe& recipe,
+                                            kesto::Atom name, const ShapePose& pose) {
         return std::make_unique<Monster>(level, name, recipe.colour, pose);
     });
 }

@@ -79,8 +79,8 @@ std::string_view ColourFileWord(int colour) { return kColourFiles.write(static_c
 class ShakeAnimation : public NodeAnimation {
 public:
     ShakeAnimation(Shape& shape, ShakeKind kind)
-        : NodeAnimation(shape.Sprite(), Profile(kind).duration), shape_(shape.alive_),
-          kind_(kind), profile_(Profile(kind)), random_(shape.Context().Random()) {
+        : NodeAnimation(shape.Sprite(), Profile(kind).duration), shape_(shape.alive_), kind_(kind),
+          profile_(Profile(kind)), random_(shape.Context().Random()) {
         SetLooped(profile_.envelope == ShakeProfile::Looping);
     }
 
@@ -173,12 +173,14 @@ physics::BodySettings ShapeBody(const ShapePose& pose, bool dynamic, float gravi
 
 } // namespace
 
-Shape::Shape(LevelContext& level, kesto::Atom name, const ShapePose& pose, bool dynamic, float gravityScale)
-    : physics::Circle(level.World(), gc::kShapeRadius * level.Scale(), ShapeBody(pose, dynamic, gravityScale),
-                      name),
+Shape::Shape(LevelContext& level, kesto::Atom name, const ShapePose& pose, bool dynamic,
+             float gravityScale)
+    : physics::Circle(level.World(), gc::kShapeRadius * level.Scale(),
+                      ShapeBody(pose, dynamic, gravityScale), name),
       level_(&level), serial_(level.NextShapeSerial()), x_(pose.position.x), y_(pose.position.y),
-      previousX_(x_), previousY_(y_), shakeBase_(pose.position),
-      spritePosition_{std::trunc(x_), std::trunc(y_)}, alive_(std::make_shared<Shape*>(this)) {}
+      previousX_(x_), previousY_(y_),
+      shakeBase_(pose.position), spritePosition_{std::trunc(x_), std::trunc(y_)},
+      alive_(std::make_shared<Shape*>(this)) {}
 
 Shape::~Shape() {
     *alive_ = nullptr;
@@ -383,8 +385,8 @@ void Shape::StartDying() {
 
 // ---- ColouredShape ------------------------------------------------------------------------
 
-ColouredShape::ColouredShape(LevelContext& level, kesto::Atom name, int colour, const ShapePose& pose,
-                             bool dynamic, float gravityScale)
+ColouredShape::ColouredShape(LevelContext& level, kesto::Atom name, int colour,
+                             const ShapePose& pose, bool dynamic, float gravityScale)
     : Shape(level, name, pose, dynamic, gravityScale), colour_(colour) {}
 
 ColouredShape::~ColouredShape() = default;

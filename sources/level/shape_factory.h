@@ -20,7 +20,8 @@ struct ShapePose;
 
 class ShapeFactory {
 public:
-    using Creator = std::function<std::unique_ptr<Shape>(LevelContext&, const ShapeRecipe&, kesto::Atom, const ShapePose&)>;
+    using Creator = std::function<std::unique_ptr<Shape>(LevelContext&, const ShapeRecipe&,
+                                                         kesto::Atom, const ShapePose&)>;
 
     // The process-wide factory, with the coloured shape registered.
     static ShapeFactory& Instance();

@@ -100,7 +100,8 @@ void ShapeOverlay::Clear() {
 // ---- SoapBubble ---------------------------------------------------------------------------------
 
 // It rises, a double bubble twice as fast.
-SoapBubble::SoapBubble(LevelContext& level, kesto::Atom name, int colour, float strength, const ShapePose& pose)
+SoapBubble::SoapBubble(LevelContext& level, kesto::Atom name, int colour, float strength,
+                       const ShapePose& pose)
     : ColouredShape(level, name, colour, pose, true, -strength), strength_(strength) {}
 
 bool SoapBubble::CreateSprite(kesto::lib3d::node::Node& root) {
@@ -126,7 +127,8 @@ void SoapBubble::StartDying() {
 // ---- IceCube ------------------------------------------------------------------------------------
 
 // Frozen where it was placed: a static body.
-IceCube::IceCube(LevelContext& level, kesto::Atom name, int colour, int layers, const ShapePose& pose)
+IceCube::IceCube(LevelContext& level, kesto::Atom name, int colour, int layers,
+                 const ShapePose& pose)
     : ColouredShape(level, name, colour, pose, false), layers_(layers),
       layersLeft_(std::max(layers, 1)) {}
 
@@ -214,7 +216,8 @@ void Bottle::StartDying() {
 
 // ---- LightningShape ----------------------------------------------------------------------------
 
-LightningShape::LightningShape(LevelContext& level, kesto::Atom name, int colour, const ShapePose& pose)
+LightningShape::LightningShape(LevelContext& level, kesto::Atom name, int colour,
+                               const ShapePose& pose)
     : ColouredShape(level, name, colour, pose) {}
 
 LightningShape::~LightningShape() = default;
@@ -268,7 +271,8 @@ bool Stone::CanLinkWith(const Shape& other) const {
     return Shape::CanLinkWith(other) && other.Kind() != 2;
 }
 
-IndestructibleShape::IndestructibleShape(LevelContext& level, kesto::Atom name, const ShapePose& pose)
+IndestructibleShape::IndestructibleShape(LevelContext& level, kesto::Atom name,
+                                         const ShapePose& pose)
     : Shape(level, name, pose, true) {}
 
 bool IndestructibleShape::CreateSprite(kesto::lib3d::node::Node& root) {
@@ -291,29 +295,33 @@ bool GrayRock::CreateSprite(kesto::lib3d::node::Node& root) {
 // ---- registration -------------------------------------------------------------------------------
 
 void RegisterSpecialShapeKinds(ShapeFactory& factory) {
-    factory.Register(ShapeKind::SoapBubble,
-                     [](LevelContext& level, const ShapeRecipe& r, kesto::Atom name, const ShapePose& pose) {
-                         return std::make_unique<SoapBubble>(level, name, r.colour,
-                                                             r.strength > 0 ? r.strength : 1.0f, pose);
-                     });
-    factory.Register(ShapeKind::IceCube, [](LevelContext& level, const ShapeRecipe& r, kesto::Atom name, const ShapePose& pose) {
+    factory.Register(ShapeKind::SoapBubble, [](LevelContext& level, const ShapeRecipe& r,
+                                               kesto::Atom name, const ShapePose& pose) {
+        return std::make_unique<SoapBubble>(level, name, r.colour,
+                                            r.strength > 0 ? r.strength : 1.0f, pose);
+    });
+    factory.Register(ShapeKind::IceCube, [](LevelContext& level, const ShapeRecipe& r,
+                                            kesto::Atom name, const ShapePose& pose) {
         return std::make_unique<IceCube>(level, name, r.colour, r.layers, pose);
     });
-    factory.Register(ShapeKind::Bottle, [](LevelContext& level, const ShapeRecipe&, kesto::Atom name, const ShapePose& pose) {
+    factory.Register(ShapeKind::Bottle, [](LevelContext& level, const ShapeRecipe&,
+                                           kesto::Atom name, const ShapePose& pose) {
         return std::make_unique<Bottle>(level, name, pose);
     });
-    factory.Register(ShapeKind::Lightning,
-                     [](LevelContext& level, const ShapeRecipe& r, kesto::Atom name, const ShapePose& pose) {
-                         return std::make_unique<LightningShape>(level, name, r.colour, pose);
-                     });
-    factory.Register(ShapeKind::Stone, [](LevelContext& level, const ShapeRecipe& r, kesto::Atom name, const ShapePose& pose) {
+    factory.Register(ShapeKind::Lightning, [](LevelContext& level, const ShapeRecipe& r,
+                                              kesto::Atom name, const ShapePose& pose) {
+        return std::make_unique<LightningShape>(level, name, r.colour, pose);
+    });
+    factory.Register(ShapeKind::Stone, [](LevelContext& level, const ShapeRecipe& r,
+                                          kesto::Atom name, const ShapePose& pose) {
         return std::make_unique<Stone>(level, name, r.variant, pose);
     });
-    factory.Register(ShapeKind::Indestructible,
-                     [](LevelContext& level, const ShapeRecipe&, kesto::Atom name, const ShapePose& pose) {
-                         return std::make_unique<IndestructibleShape>(level, name, pose);
-                     });
-    factory.Register(ShapeKind::GrayRock, [](LevelContext& level, const ShapeRecipe&, kesto::Atom name, const ShapePose& pose) {
+    factory.Register(ShapeKind::Indestructible, [](LevelContext& level, const ShapeRecipe&,
+                                                   kesto::Atom name, const ShapePose& pose) {
+        return std::make_unique<IndestructibleShape>(level, name, pose);
+    });
+    factory.Register(ShapeKind::GrayRock, [](LevelContext& level, const ShapeRecipe&,
+                                             kesto::Atom name, const ShapePose& pose) {
         return std::make_unique<GrayRock>(level, name, pose);
     });
 }

@@ -47,7 +47,8 @@ private:
 
 class SoapBubble : public ColouredShape {
 public:
-    SoapBubble(LevelContext& level, kesto::Atom name, int colour, float strength, const ShapePose& pose = {});
+    SoapBubble(LevelContext& level, kesto::Atom name, int colour, float strength,
+               const ShapePose& pose = {});
     bool CreateSprite(kesto::lib3d::node::Node& root) override;
     void sync_after_step() override;
     bool IsBubble() const override { return true; }
@@ -62,7 +63,8 @@ private:
 
 class IceCube : public ColouredShape {
 public:
-    IceCube(LevelContext& level, kesto::Atom name, int colour, int layers, const ShapePose& pose = {});
+    IceCube(LevelContext& level, kesto::Atom name, int colour, int layers,
+            const ShapePose& pose = {});
     bool CreateSprite(kesto::lib3d::node::Node& root) override;
     void sync_after_step() override;
     bool CanLinkWith(const Shape& other) const override;

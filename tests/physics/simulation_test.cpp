@@ -254,9 +254,13 @@ TEST_F(PhysicsTest, BodyEnteringAtTheOriginPlaysLikeOneMovedThere) {
         floor.create_body({.position_pixels = {480, 10}});
         std::vector<std::unique_ptr<physics::Circle>> balls;
         for (int i = 0; i < 40; ++i) {
-            const kesto::Vector2f at{100.0f + 19.0f * static_cast<float>(i % 40), 60.0f + 23.0f * static_cast<float>(i % 7)};
-            physics::BodySettings settings{.type = physics::BodyType::Dynamic, .position_pixels = at,
-                                           .rotation = 0.25f, .mass = 0.1f, .no_inertia = true};
+            const kesto::Vector2f at{100.0f + 19.0f * static_cast<float>(i % 40),
+                                     60.0f + 23.0f * static_cast<float>(i % 7)};
+            physics::BodySettings settings{.type = physics::BodyType::Dynamic,
+                                           .position_pixels = at,
+                                           .rotation = 0.25f,
+                                           .mass = 0.1f,
+                                           .no_inertia = true};
             if (settingsOnly) {
                 settings.enter_at_origin = true;
                 balls.push_back(std::make_unique<physics::Circle>(world, 35.0f, settings));
@@ -291,7 +295,8 @@ TEST_F(PhysicsTest, BodyEnteringAtTheOriginPlaysLikeOneMovedThere) {
 
 TEST_F(PhysicsTest, NodesAndJointsOutliveWhatTheyHold) {
     physics::Box& floor = CreateFloor();
-    auto ball = std::make_unique<physics::Circle>(*world_, 10.0f, physics::BodySettings{.type = physics::BodyType::Dynamic});
+    auto ball = std::make_unique<physics::Circle>(
+        *world_, 10.0f, physics::BodySettings{.type = physics::BodyType::Dynamic});
     auto link = std::make_unique<physics::DistanceJoint>(*world_, floor, *ball, physics::DistanceSettings{});
     ASSERT_EQ(world_->get_joints().size(), 1u);
 
