@@ -37,6 +37,8 @@
 #include "kesto/lib3d/node/node.h"
 #include "physics/world.h"
 
+#include <box2d/box2d.h> // the raw baseline
+
 #include <benchmark/benchmark.h>
 
 #include <cfloat>

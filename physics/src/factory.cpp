@@ -3,6 +3,8 @@
 #include "physics/world.h"
 #include "reader.h"
 
+#include <box2d/box2d.h>
+
 #include "kesto/logs/log.h"
 #include "kesto/xml/convert.h"
 
@@ -39,15 +41,15 @@ constexpr std::array<std::pair<std::string_view, JointKind>, 10> kJointWords{{
     {"Rope", JointKind::Rope},
 }};
 
-constexpr std::array<std::pair<std::string_view, b2BodyType>, 3> kBodyTypeWords{{
-    {"StaticBody", b2_staticBody},
-    {"KinematicBody", b2_kinematicBody},
-    {"DynamicBody", b2_dynamicBody},
+constexpr std::array<std::pair<std::string_view, BodyType>, 3> kBodyTypeWords{{
+    {"StaticBody", BodyType::Static},
+    {"KinematicBody", BodyType::Kinematic},
+    {"DynamicBody", BodyType::Dynamic},
 }};
 
 // ---- child elements carrying one "Value" -----------------------------------------------------
 
-bool convert_value(std::string_view text, b2BodyType& out) {
+bool convert_value(std::string_view text, BodyType& out) {
     auto type = body_type_from_word(text);
     if (type)
         out = *type;
@@ -467,7 +469,7 @@ std::optional<JointKind> joint_kind_from_word(std::string_view word) {
     return std::nullopt;
 }
 
-std::optional<b2BodyType> body_type_from_word(std::string_view word) {
+std::optional<BodyType> body_type_from_word(std::string_view word) {
     for (const auto& [text, type] : kBodyTypeWords)
         if (text == word)
             return type;

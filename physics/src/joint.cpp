@@ -2,6 +2,7 @@
 
 #include "physics/node.h"
 #include "physics/world.h"
+#include "box2d_units.h"
 
 #include <cassert>
 #include <cfloat>
@@ -97,8 +98,8 @@ DistanceJoint::DistanceJoint(World& world, Node& a, Node& b, const DistanceSetti
     // Never Initialize(): it would pin min and max to the length and make
     // every joint rigid. refresh() sets the limits from the frequency.
     b2DistanceJointDef def;
-    def.localAnchorA = world.to_meters(settings.local_anchor_a_pixels);
-    def.localAnchorB = world.to_meters(settings.local_anchor_b_pixels);
+    def.localAnchorA = detail::to_b2(world.to_meters(settings.local_anchor_a_pixels));
+    def.localAnchorB = detail::to_b2(world.to_meters(settings.local_anchor_b_pixels));
     def.length = settings.length_pixels ? world.to_meters(*settings.length_pixels) : 1.0f;
     def.minLength = def.length;
     def.maxLength = def.length;
@@ -154,8 +155,8 @@ RevoluteJoint::RevoluteJoint(World& world, Node& a, Node& b, const RevoluteSetti
                              kesto::Atom name)
     : Joint(world, a, b, name) {
     b2RevoluteJointDef def;
-    def.localAnchorA = world.to_meters(settings.local_anchor_a_pixels);
-    def.localAnchorB = world.to_meters(settings.local_anchor_b_pixels);
+    def.localAnchorA = detail::to_b2(world.to_meters(settings.local_anchor_a_pixels));
+    def.localAnchorB = detail::to_b2(world.to_meters(settings.local_anchor_b_pixels));
     def.referenceAngle = settings.reference_angle;
     def.lowerAngle = settings.lower_angle;
     def.upperAngle = settings.upper_angle;
@@ -178,7 +179,7 @@ MouseJoint::MouseJoint(World& world, Node& a, Node& b, const MouseSettings& sett
     : Joint(world, a, b, name), frequency_hz_(settings.frequency_hz),
       damping_ratio_(settings.damping_ratio) {
     b2MouseJointDef def;
-    def.target = world.to_meters(settings.target_pixels);
+    def.target = detail::to_b2(world.to_meters(settings.target_pixels));
     def.maxForce = settings.max_force;
     def.collideConnected = settings.collide_connected;
     attach(def);
@@ -191,12 +192,12 @@ b2MouseJoint* MouseJoint::get_mouse_joint() const {
 
 void MouseJoint::set_target(kesto::Vector2f target_pixels) {
     if (b2MouseJoint* joint = get_mouse_joint(); joint && get_world())
-        joint->SetTarget(get_world()->to_meters(target_pixels));
+        joint->SetTarget(detail::to_b2(get_world()->to_meters(target_pixels)));
 }
 
 kesto::Vector2f MouseJoint::get_target() const {
     b2MouseJoint* joint = get_mouse_joint();
-    return joint && get_world() ? get_world()->to_pixels(joint->GetTarget())
+    return joint && get_world() ? get_world()->to_pixels(detail::from_b2(joint->GetTarget()))
                                 : kesto::Vector2f{0, 0};
 }
 

@@ -1,6 +1,7 @@
 #include "physics/node.h"
 
 #include "physics/world.h"
+#include "box2d_units.h"
 #include "scene_link.h"
 
 #include "kesto/gluck.h"
@@ -41,10 +42,12 @@ void Node::create_body(const BodySettings& settings) {
     destroy_body();
 
     b2BodyDef def;
-    def.type = settings.type;
-    def.position = world_->to_meters(settings.position_pixels);
-    def.angle = settings.rotation;
-    def.linearVelocity = world_->to_meters(settings.linear_velocity_pixels);
+    def.type = detail::to_b2(settings.type);
+    if (!settings.enter_at_origin) {
+        def.position = detail::to_b2(world_->to_meters(settings.position_pixels));
+        def.angle = settings.rotation;
+    }
+    def.linearVelocity = detail::to_b2(world_->to_meters(settings.linear_velocity_pixels));
     def.angularVelocity = settings.angular_velocity;
     def.linearDamping = settings.linear_damping;
     def.angularDamping = settings.angular_damping;
@@ -64,17 +67,74 @@ void Node::create_body(const BodySettings& settings) {
         // origin.
         b2MassData mass;
         body_->GetMassData(&mass);
-        if (mass.mass > 0.0f)
+        if (settings.no_inertia) {
+            mass.center.SetZero();
+            mass.I = 0.0f;
+        } else if (mass.mass > 0.0f) {
             mass.I *= settings.mass / mass.mass;
+        }
         mass.mass = settings.mass;
         body_->SetMassData(&mass);
     }
+    if (settings.enter_at_origin)
+        body_->SetTransform(detail::to_b2(world_->to_meters(settings.position_pixels)),
+                            settings.rotation);
     position_pixels_ = settings.position_pixels;
+}
+
+BodyType Node::get_body_type() const {
+    return body_ ? detail::from_b2(body_->GetType()) : BodyType::Static;
+}
+
+kesto::Vector2f Node::get_body_position() const {
+    if (!body_ || !world_)
+        return position_pixels_;
+    return world_->to_pixels(detail::from_b2(body_->GetPosition()));
+}
+
+float Node::get_angle() const {
+    return body_ ? body_->GetAngle() : 0.0f;
+}
+
+void Node::set_linear_velocity(kesto::Vector2f velocity_pixels) {
+    if (body_ && world_)
+        body_->SetLinearVelocity(detail::to_b2(world_->to_meters(velocity_pixels)));
+}
+
+kesto::Vector2f Node::get_linear_velocity() const {
+    if (!body_ || !world_)
+        return {0, 0};
+    return world_->to_pixels(detail::from_b2(body_->GetLinearVelocity()));
+}
+
+void Node::scale_linear_velocity(float factor) {
+    if (body_)
+        body_->SetLinearVelocity(factor * body_->GetLinearVelocity());
+}
+
+float Node::get_gravity_scale() const {
+    return body_ ? body_->GetGravityScale() : 1.0f;
+}
+
+float Node::get_mass() const {
+    return body_ ? body_->GetMass() : 0.0f;
+}
+
+float Node::get_inertia() const {
+    return body_ ? body_->GetInertia() : 0.0f;
+}
+
+kesto::Vector2f Node::get_position_meters() const {
+    return body_ ? detail::from_b2(body_->GetPosition()) : kesto::Vector2f{0, 0};
+}
+
+kesto::Vector2f Node::get_linear_velocity_meters() const {
+    return body_ ? detail::from_b2(body_->GetLinearVelocity()) : kesto::Vector2f{0, 0};
 }
 
 void Node::set_transform(kesto::Vector2f position_pixels, float angle) {
     if (body_ && world_)
-        body_->SetTransform(world_->to_meters(position_pixels), angle);
+        body_->SetTransform(detail::to_b2(world_->to_meters(position_pixels)), angle);
     position_pixels_ = position_pixels;
 }
 
@@ -113,14 +173,14 @@ void Node::sync_before_step() {
     if (!driven_by_scene_ || !scene_node_ || !body_ || !world_)
         return;
     kesto::Vector3f p = scene_node_->get_world_position();
-    body_->SetTransform(world_->to_meters(kesto::Vector2f{p.x, p.y}),
+    body_->SetTransform(detail::to_b2(world_->to_meters(kesto::Vector2f{p.x, p.y})),
                         detail::world_rotation_z(*scene_node_));
 }
 
 void Node::sync_after_step() {
     if (driven_by_scene_ || !scene_node_ || !body_ || !world_)
         return;
-    position_pixels_ = world_->to_pixels(body_->GetPosition());
+    position_pixels_ = world_->to_pixels(detail::from_b2(body_->GetPosition()));
     float angle = body_->GetTransform().q.GetAngle();
     // Whole pixels keep resting bodies from shimmering on screen; truncation
     // (not rounding) is what the game's layouts were made with.
@@ -148,7 +208,7 @@ void Box::add_fixture(b2Body& body, const FixtureSettings& fixture) {
     World& world = *get_world();
     b2PolygonShape shape;
     shape.SetAsBox(world.to_meters(size_pixels_.x) / 2, world.to_meters(size_pixels_.y) / 2,
-                   world.to_meters(center_pixels_), 0.0f);
+                   detail::to_b2(world.to_meters(center_pixels_)), 0.0f);
     shape.m_radius = 0.01f;
     b2FixtureDef def = make_fixture_def(fixture, shape);
     body.CreateFixture(&def);
@@ -168,7 +228,7 @@ void Circle::add_fixture(b2Body& body, const FixtureSettings& fixture) {
     World& world = *get_world();
     b2CircleShape shape;
     shape.m_radius = world.to_meters(radius_pixels_);
-    shape.m_p = world.to_meters(center_pixels_);
+    shape.m_p = detail::to_b2(world.to_meters(center_pixels_));
     b2FixtureDef def = make_fixture_def(fixture, shape);
     body.CreateFixture(&def);
 }

@@ -3,6 +3,7 @@
 #include "physics/joint.h"
 #include "physics/node.h"
 #include "reader.h"
+#include "box2d_units.h"
 
 #include "kesto/gluck.h"
 #include "kesto/logs/log.h"
@@ -186,7 +187,7 @@ void World::step(float dt) {
 }
 
 Node* World::pick(kesto::Vector2f point_pixels) const {
-    b2Vec2 p = to_meters(point_pixels);
+    b2Vec2 p = detail::to_b2(to_meters(point_pixels));
     b2AABB box;
     box.lowerBound = p - b2Vec2(kPickHalfSize, kPickHalfSize);
     box.upperBound = p + b2Vec2(kPickHalfSize, kPickHalfSize);

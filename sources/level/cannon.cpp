@@ -1,6 +1,6 @@
 #include "level/cannon.h"
 
-#include "level/level.h"
+#include "level/level_context.h"
 #include "level/shape.h"
 #include "level/shape_factory.h"
 
@@ -24,7 +24,7 @@ kesto::Vector2f DrawPoint(GameplayRandom& random, const kesto::Rectf& r) {
 
 } // namespace
 
-Cannon::Cannon(Level& level, const CannonDefinition& definition)
+Cannon::Cannon(LevelContext& level, const CannonDefinition& definition)
     : level_(level), name_(definition.name), weight_(definition.weight), area_(definition.area),
       destination_(definition.destination) {}
 
@@ -49,26 +49,25 @@ std::unique_ptr<Shape> Cannon::Launch() {
         recipe.kind = ShapeKind::GrayRock;
     }
 
-    std::unique_ptr<Shape> shape = ShapeFactory::Instance().Create(level_, recipe, kesto::Atom());
+    std::unique_ptr<Shape> shape =
+        ShapeFactory::Instance().Create(level_, recipe, kesto::Atom(), {start});
     if (!shape) {
         kesto::logs::log_if_exists("Cannon " + name_.str() + ": no shape of kind " +
                                    std::string(ShapeKindName(recipe.kind)) + " can be made\n");
         return nullptr;
     }
-    shape->Place(start);
     if (kesto::lib3d::node::Node* root = level_.SceneRoot())
         shape->set_root_node(*root);
     kesto::Vector2f d = target - start;
     float length = std::hypot(d.x, d.y);
-    if (length > 0.0f && shape->get_body()) {
+    if (length > 0.0f) {
         float speed = gameplay_constants::kLaunchSpeed * level_.Scale();
-        kesto::Vector2f v = d * (speed / length);
-        shape->get_body()->SetLinearVelocity(level_.World().to_meters(v));
+        shape->set_linear_velocity(d * (speed / length));
     }
     return shape;
 }
 
-CannonBank::CannonBank(Level& level, std::vector<std::unique_ptr<Cannon>> cannons)
+CannonBank::CannonBank(LevelContext& level, std::vector<std::unique_ptr<Cannon>> cannons)
     : level_(level), cannons_(std::move(cannons)) {
     for (const auto& cannon : cannons_)
         totalWeight_ += cannon->Weight();

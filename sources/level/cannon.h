@@ -12,12 +12,12 @@
 #include <memory>
 #include <vector>
 
-class Level;
+class LevelContext;
 class Shape;
 
 class Cannon {
 public:
-    Cannon(Level& level, const CannonDefinition& definition);
+    Cannon(LevelContext& level, const CannonDefinition& definition);
 
     // Draws start, target, kind and colour, makes the shape, places and
     // attaches it and sets it flying. Null when the drawn kind cannot be
@@ -30,7 +30,7 @@ public:
     const kesto::Rectf& Destination() const { return destination_; }
 
 private:
-    Level& level_;
+    LevelContext& level_;
     kesto::Atom name_;
     float weight_;
     kesto::Rectf area_;
@@ -42,7 +42,7 @@ public:
     static constexpr float kCooldown = 0.125f;
     static constexpr int kInitialSpare = 20;
 
-    CannonBank(Level& level, std::vector<std::unique_ptr<Cannon>> cannons);
+    CannonBank(LevelContext& level, std::vector<std::unique_ptr<Cannon>> cannons);
 
     // One launch attempt: nothing during the cooldown; otherwise a cannon
     // chosen by weight launches (which may still make nothing).
@@ -60,7 +60,7 @@ public:
     const std::vector<std::unique_ptr<Cannon>>& Cannons() const { return cannons_; }
 
 private:
-    Level& level_;
+    LevelContext& level_;
     std::vector<std::unique_ptr<Cannon>> cannons_;
     float totalWeight_ = 0;
     float cooldown_ = 0;

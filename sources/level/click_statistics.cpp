@@ -1,22 +1,6 @@
 #include "level/click_statistics.h"
 
-#include "level/level.h"
-#include "level/shape.h"
-
 #include <algorithm>
-
-void ClickStatistics::Record(const Shape& shape) {
-    ShapeSnapshot snapshot;
-    snapshot.kind = shape.Kind();
-    snapshot.colour = shape.IsKind(0) ? shape.Colour() : -1;
-    snapshot.x = shape.X();
-    snapshot.y = shape.Y();
-    if (auto* coloured = const_cast<Shape&>(shape).AsColoured()) {
-        snapshot.wasIce = coloured->IsIce();
-        snapshot.wasBubble = coloured->IsBubble();
-    }
-    current.removed.push_back(snapshot);
-}
 
 int ClickStatistics::CurrentCombo() const {
     if (current.monstersRemoved <= 0)
@@ -30,12 +14,13 @@ int ClickStatistics::CurrentCombo() const {
     return combo;
 }
 
-void ClickStatistics::FinishClick() {
+int ClickStatistics::KeepCombo() {
     int combo = CurrentCombo();
     bestCombo = std::max(bestCombo, combo);
-    if (combo > 1 && level->Hud())
-        level->Hud()->ShowCombo({current.clickX, current.clickY}, combo);
-    level->OnClickFinished(*this);
+    return combo;
+}
+
+void ClickStatistics::File() {
     history.push_front(std::move(current));
     current = ClickRecord();
 }

@@ -4,9 +4,6 @@
 #include <deque>
 #include <vector>
 
-class Level;
-class Shape;
-
 // A removed shape as it was just before it died.
 struct ShapeSnapshot {
     int kind = 0;
@@ -26,21 +23,20 @@ struct ClickRecord {
 };
 
 struct ClickStatistics {
-    explicit ClickStatistics(Level& level) : level(&level) {}
-
-    // Appends a snapshot of shape to the current record.
-    void Record(const Shape& shape);
+    // Appends a removed shape to the current record.
+    void Record(const ShapeSnapshot& snapshot) { current.removed.push_back(snapshot); }
     // The combo the current record makes with the filed ones: 1 without
     // monsters, else the monsters of this click and of the unbroken run of
     // filed clicks that removed monsters.
     int CurrentCombo() const;
-    // Files the current record: combo bookkeeping, the level's
-    // OnClickFinished, then a fresh record.
-    void FinishClick();
+    // The current record's combo, kept as the best when it is.
+    int KeepCombo();
+    // The current record joins the history (newest first); a fresh one
+    // starts.
+    void File();
     // Clicks filed so far.
     int FinishedClicks() const { return static_cast<int>(history.size()); }
 
-    Level* level;
     std::deque<ClickRecord> history; // newest first
     int bestCombo = 0;
     ClickRecord current;

@@ -8,9 +8,8 @@
 #include "gameplay/gameplay_random.h"
 #include "kesto/animate/animation.h"
 #include "kesto/lib3d/scene/sprite.h"
-#include "level/level.h"
+#include "level/level_context.h"
 #include "level/shape.h"
-#include "level/shape_kinds.h"
 
 #include <algorithm>
 #include <cmath>
@@ -28,8 +27,7 @@ const std::string kAtlas = "data/shapes/fish.atlas";
 
 } // namespace
 
-FishPath DrawFishPath(const Level& level, GameplayRandom& random, bool waterLevel) {
-    const FieldMetrics& m = level.Metrics();
+FishPath DrawFishPath(const FieldMetrics& m, GameplayRandom& random, bool waterLevel) {
     const float scale = m.scale;
     FishPath path;
     const int h = random.Draw();
@@ -53,7 +51,7 @@ FishPath DrawFishPath(const Level& level, GameplayRandom& random, bool waterLeve
     return path;
 }
 
-Fish::Fish(Level& level, const FishPath& path) : level_(level), path_(path) {
+Fish::Fish(LevelContext& level, const FishPath& path) : level_(level), path_(path) {
     kesto::lib3d::node::Node* root = level_.SceneRoot();
     if (!root)
         return;
@@ -107,10 +105,10 @@ kesto::Vector2f Fish::Mouth() const {
     return {path_.x + ax * c - ay * s, path_.y + ax * s + ay * c};
 }
 
-void Fish::Eat() {
+Fish::Meal Fish::Eat() {
+    Meal meal;
     const kesto::Vector2f mouth = Mouth();
     const float reach = kBiteRadius * level_.Scale();
-    SpecialState& specials = level_.Specials();
     for (const auto& shape : level_.Shapes()) {
         if (shape->IsDead())
             continue;
@@ -122,20 +120,20 @@ void Fish::Eat() {
         shape->SetEvolveTarget(sprite_.get()); // it flies into the fish
         shape->Kill();                         // stones and the like refuse
         if (shape->IsDead()) {
-            ++specials.shapesEaten;
+            ++meal.shapes;
             if (shape->Kind() == 1)
-                ++specials.monstersEaten;
+                ++meal.monsters;
         }
     }
+    return meal;
 }
 
-void Fish::Update(float dt) {
+Fish::Meal Fish::Update(float dt) {
     if (animation_ && sprite_)
         animation_->advance_looped(dt);
     Move(dt);
     PlaceSprite();
-    if (!level_.IsEnded())
-        Eat();
+    return level_.IsEnded() ? Meal{} : Eat();
 }
 
 bool Fish::IsFinished() const {
@@ -171,18 +169,19 @@ void Fish::PlayDying() {
                              std::make_unique<SequenceAnimation>(std::move(leap), std::move(fade)));
 }
 
-void UpdateFishes(Level& level, SpecialState& specials, float dt) {
-    auto& fishes = specials.fishes;
+void FishSchool::Update(float dt) {
     fishes.erase(std::remove_if(fishes.begin(), fishes.end(),
                                 [](const auto& fish) { return fish->IsFinished(); }),
                  fishes.end());
     // By index: a fish's meal may end the level, never add or drop a fish.
-    for (std::size_t i = 0; i < fishes.size(); ++i)
-        fishes[i]->Update(dt);
+    for (std::size_t i = 0; i < fishes.size(); ++i) {
+        Fish::Meal meal = fishes[i]->Update(dt);
+        shapesEaten += meal.shapes;
+        monstersEaten += meal.monsters;
+    }
 }
 
-bool TapFish(Level& level, float x, float y) {
-    auto& fishes = level.Specials().fishes;
+bool FishSchool::Tap(float x, float y) {
     auto hit = std::find_if(fishes.begin(), fishes.end(), [&](const auto& fish) {
         return fish->Contains({x, y});
     });
@@ -190,7 +189,5 @@ bool TapFish(Level& level, float x, float y) {
         return false;
     (*hit)->PlayDying();
     fishes.erase(hit);
-    level.AddMana(-static_cast<float>(Balance::Instance().manaPerFishTap));
-    level.PlayCue("data/sounds/lightning_strike");
     return true;
 }

@@ -15,19 +15,21 @@
 // Units: field units and seconds; `speed` is field units per second, its
 // sign the direction (+ right).
 
+#include "gameplay/field_metrics.h"
+
 #include "kesto/animate/target.h"
 #include "kesto/lib3d/node/node.h"
 #include "kesto/math.h"
 
 #include <memory>
+#include <vector>
 
 namespace kesto::animate {
 class Animation;
 }
 
 class GameplayRandom;
-class Level;
-struct SpecialState;
+class LevelContext;
 
 struct FishPath {
     float x = 0, y = 0;
@@ -41,13 +43,18 @@ public:
     // Field size of a fish when its picture is not loaded (the frame's).
     static constexpr float kWidth = 160.0f, kHeight = 124.0f;
 
-    Fish(Level& level, const FishPath& path);
+    Fish(LevelContext& level, const FishPath& path);
     ~Fish();
     Fish(const Fish&) = delete;
     Fish& operator=(const Fish&) = delete;
 
+    // What a fish swallowed in one frame.
+    struct Meal {
+        int shapes = 0;
+        int monsters = 0;
+    };
     // Animation, movement and, while the level runs, eating.
-    void Update(float dt);
+    Meal Update(float dt);
     // Past the far side of the field.
     bool IsFinished() const;
     // The point lies in the fish's picture rectangle.
@@ -70,10 +77,10 @@ public:
 
 private:
     void Move(float dt);
-    void Eat();
+    Meal Eat();
     void PlaceSprite();
 
-    Level& level_;
+    LevelContext& level_;
     FishPath path_;
     float angle_ = 0;
     kesto::animate::TargetRef<kesto::lib3d::node::Node> sprite_;
@@ -83,12 +90,17 @@ private:
 
 // The path of a new fish, drawing from random in this order: height,
 // direction, speed, then (arc mode) phase and lift.
-FishPath DrawFishPath(const Level& level, GameplayRandom& random, bool waterLevel);
+FishPath DrawFishPath(const FieldMetrics& metrics, GameplayRandom& random, bool waterLevel);
 
-// One frame of the level's fish: those that have finished go, the others
-// move (and eat).
-void UpdateFishes(Level& level, SpecialState& specials, float dt);
+// The level's fish, in creation order, and what they swallowed.
+struct FishSchool {
+    std::vector<std::unique_ptr<Fish>> fishes;
+    int shapesEaten = 0;
+    int monstersEaten = 0;
 
-// A click on the field at a point: the first fish under it is tapped away
-// (mana -manaPerFishTap, the lightning sound). False when no fish is there.
-bool TapFish(Level& level, float x, float y);
+    // One frame: those that have finished go, the others move (and eat).
+    void Update(float dt);
+    // The first fish under a field point is tapped away; false when no
+    // fish is there.
+    bool Tap(float x, float y);
+};

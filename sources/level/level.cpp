@@ -1,11 +1,11 @@
 #include "level/level.h"
 
-#include "level/fish.h"
-
 #include "level/field_pointer.h"
 #include "level/level_end.h"
 #include "level/shape.h"
+#include "level/monster.h"
 #include "level/shape_factory.h"
+#include "level/shape_kinds.h"
 
 #include "gameplay/balance.h"
 #include "gameplay/gameplay_random.h"
@@ -26,6 +26,10 @@
 namespace {
 
 namespace gc = gameplay_constants;
+
+bool IsMonster(const Shape* shape) {
+    return shape->Kind() == 1;
+}
 
 constexpr const char* kWorldFile = "data/main.world";
 constexpr const char* kFishAtlas = "data/shapes/fish.atlas";
@@ -51,19 +55,27 @@ std::string_view ClickResultName(ClickResult result) {
 
 // ---- construction ---------------------------------------------------------------------------
 
+namespace {
+
+std::unique_ptr<physics::World> TakeWorld(LevelSetup& setup) {
+    return setup.world ? std::move(setup.world)
+                       : physics::World::CreateFromResource(kesto::FilesystemString(kWorldFile));
+}
+
+} // namespace
+
 Level::Level(LevelSetup& setup, const LevelParameters& parameters)
-    : entry_(setup.entry), parameters_(parameters), metrics_(setup.metrics),
-      services_(setup.services), pictures_(setup.services.pictures) {
+    : entry_(setup.entry), parameters_(parameters), world_(TakeWorld(setup)),
+      context_(*world_, setup.metrics, parameters_, setup.services, shapes_, *this, *this) {
     // The water moves while the level runs: it gets a height of its own, so
     // the description it came from (and the next level made from it) keeps
     // the height of the file.
     parameters_.waterLevel = std::make_shared<float>(parameters.waterLevel ? *parameters.waterLevel : -50.0f);
-    if (pictures_.Available(kFishAtlas))
+    if (context_.Pictures().Available(kFishAtlas))
         fishAtlas_ = kesto::lib3d::material::TextureAtlasRep::share(kesto::FilesystemString(kFishAtlas));
-    links_ = std::make_unique<LinkGraph>(*this, metrics_.scale);
-    world_ = setup.world ? std::move(setup.world)
-                         : physics::World::CreateFromResource(kesto::FilesystemString(kWorldFile));
-    water_ = std::make_unique<Water>(parameters_.waterLevel, metrics_.scale);
+    links_ = std::make_unique<LinkGraph>(context_, Scale());
+    context_.SetLinks(*links_);
+    water_ = std::make_unique<Water>(parameters_.waterLevel, Scale());
     decorations_ = std::make_unique<LevelDecorations>();
     decorations_->waterLevel = parameters_.waterLevel;
     decorations_->backgroundType = parameters_.backgroundType;
@@ -71,8 +83,8 @@ Level::Level(LevelSetup& setup, const LevelParameters& parameters)
 
 Level::~Level() {
     // The end sequences call back into the level.
-    Animations().Stop(kFinishAnimationGroup);
-    Animations().Stop(kGameoverAnimationGroup);
+    context_.Animations().Stop(kFinishAnimationGroup);
+    context_.Animations().Stop(kGameoverAnimationGroup);
     activeHint_.reset();
     scenery_.reset();
     // Links hold joints between shape bodies; shapes hold bodies of the world.
@@ -84,22 +96,13 @@ Level::~Level() {
     hud_.reset();
 }
 
-std::unique_ptr<Level> CreateLevel(const LevelDescription& description, LevelSetup& setup,
-                                   const std::string& resourceName) {
+Level::Level(const LevelDescription& description, LevelSetup& setup,
+             const std::string& resourceName)
+    : Level(setup, description.parameters) {
     const LevelParameters& p = description.parameters;
-    if (p.maxShapeCount > 0 && description.cannons.empty())
-        throw kesto::GluckBadResource("CreateLevel",
-                                      "The level launches up to " + std::to_string(p.maxShapeCount) +
-                                          " shapes but its \"Cannons\" layer has no cannon",
-                                      resourceName);
-    std::unique_ptr<Level> level;
-    if (p.backgroundType == BackgroundType::Underwater)
-        level = std::make_unique<UnderwaterLevel>(setup, p);
-    else
-        level = std::make_unique<Level>(setup, p);
     if (description.decorations) {
-        level->decorations_ = std::make_unique<LevelDecorations>(*description.decorations);
-        level->decorations_->waterLevel = level->parameters_.waterLevel;
+        decorations_ = std::make_unique<LevelDecorations>(*description.decorations);
+        decorations_->waterLevel = parameters_.waterLevel;
     }
 
     const ShapeFactory& factory = ShapeFactory::Instance();
@@ -107,22 +110,22 @@ std::unique_ptr<Level> CreateLevel(const LevelDescription& description, LevelSet
         std::optional<ShapeRecipe> recipe = placement.Recipe();
         if (!recipe)
             continue;
-        std::unique_ptr<Shape> shape = factory.Create(*level, *recipe, placement.name);
+        std::unique_ptr<Shape> shape =
+            factory.Create(context_, *recipe, placement.name, {{placement.x, placement.y}});
         if (!shape) {
             kesto::logs::log_if_exists(resourceName + ": shape \"" + placement.name.str() + "\" (" +
                                        std::string(ShapeKindName(recipe->kind)) +
                                        ") cannot be made yet and is left out\n");
             continue;
         }
-        shape->Place({placement.x, placement.y});
-        level->AddShape(std::move(shape));
+        AddShape(std::move(shape));
     }
     for (const CannonDefinition& definition : description.cannons)
-        level->cannons_.push_back(std::make_unique<Cannon>(*level, definition));
+        cannons_.push_back(std::make_unique<Cannon>(context_, definition));
 
     int interval = static_cast<int>(std::trunc(p.fishSpawnInterval));
-    level->nextFishClick_ = interval > 0 ? 0 : interval;
-    physics::World& world = level->World();
+    nextFishClick_ = interval > 0 ? 0 : interval;
+    physics::World& world = *world_;
     if (p.gravityPointStrength != 0) {
         world.set_attraction(true);
         world.set_attraction_point(p.gravityPoint);
@@ -132,11 +135,24 @@ std::unique_ptr<Level> CreateLevel(const LevelDescription& description, LevelSet
         world.set_attraction(false);
         world.set_gravity({0, -p.gravity});
     }
-    if (level->mana_.Get() != 0) {
-        level->mana_.Set(0);
-        level->mana_.Notify();
+    if (Mana().Get() != 0) {
+        Mana().Set(0);
+        Mana().Notify();
     }
-    return level;
+}
+
+std::unique_ptr<Level> CreateLevel(const LevelDescription& description, LevelSetup& setup,
+                                   const std::string& resourceName) {
+    const LevelParameters& p = description.parameters;
+    if (p.maxShapeCount > 0 && description.cannons.empty())
+        throw kesto::GluckBadResource("CreateLevel",
+                                      "The level launches up to " +
+                                          std::to_string(p.maxShapeCount) +
+                                          " shapes but its \"Cannons\" layer has no cannon",
+                                      resourceName);
+    if (p.backgroundType == BackgroundType::Underwater)
+        return std::make_unique<UnderwaterLevel>(description, setup, resourceName);
+    return std::make_unique<Level>(description, setup, resourceName);
 }
 
 std::unique_ptr<Level> CreateLevel(const LevelLoader& loader, LevelSetup& setup) {
@@ -149,47 +165,24 @@ Shape& Level::AddShape(std::unique_ptr<Shape> shape) {
     return *shapes_.back();
 }
 
-GameplayRandom& Level::Random() const {
-    return services_.random ? *services_.random : GameplayRandom::Shared();
-}
-
-AnimationPlayer& Level::Animations() const {
-    return services_.animations ? *services_.animations : AnimationPlayer::Instance();
-}
-
-void Level::PlayCue(std::string_view name) const {
-    if (services_.sounds)
-        services_.sounds->PlayCue(name);
-}
-
-LevelAchievements* Level::Achievements() const {
-    return parameters_.disableAchievements ? nullptr : services_.achievements;
-}
-
-bool Level::IsScreenWiderThanDisplay() const {
-    return services_.host && metrics_.screenWidth > services_.host->RenderSize().x;
-}
-
-float Level::EffectiveOffsetX() const {
-    return services_.host ? ::EffectiveOffsetX(metrics_, services_.host->RenderSize().x) : metrics_.offsetX;
-}
-
 // ---- attach -----------------------------------------------------------------------------------
 
 void Level::Attach(kesto::lib3d::node::Node& sceneRoot) {
-    sceneRoot_ = &sceneRoot;
-    LevelHost* host = services_.host;
+    context_.SetSceneRoot(&sceneRoot);
+    LevelHost* host = Services().host;
     hud_.reset();
+    context_.SetHud(nullptr);
     if (host)
         hud_ = host->CreateHud(sceneRoot, parameters_);
+    context_.SetHud(hud_.get());
     if (hud_) {
-        score_.Bind([this](int value) { hud_->SetScore(value); });
+        Score().Bind([this](int value) { hud_->SetScore(value); });
     }
     if (HasMana())
-        mana_.Bind([this](float value) { ShowMana(value); });
+        Mana().Bind([this](float value) { scoring_.ShowMana(value, activeHint_.get()); });
     world_->set_root_node(sceneRoot);
 
-    cannonBank_ = std::make_unique<CannonBank>(*this, std::move(cannons_));
+    cannonBank_ = std::make_unique<CannonBank>(context_, std::move(cannons_));
     cannons_.clear();
 
     const bool underwater = parameters_.backgroundType == BackgroundType::Underwater;
@@ -213,9 +206,9 @@ void Level::Attach(kesto::lib3d::node::Node& sceneRoot) {
 
     float initial = host && host->HasEndlessMana() ? gc::kManaMax
                                                    : static_cast<float>(parameters_.levelEnergy);
-    if (mana_.Get() != initial) {
-        mana_.Set(initial);
-        mana_.Notify();
+    if (Mana().Get() != initial) {
+        Mana().Set(initial);
+        Mana().Notify();
     }
     inputEnabled_ = true;
     playTime_ = 0;
@@ -245,10 +238,10 @@ void Level::Update(float dt) {
     for (const auto& shape : shapes_)
         shapeView_.push_back(shape.get());
     links_->FormLinks(shapeView_);
-    if (!ended_)
+    if (!IsEnded())
         if (LevelAchievements* achievements = Achievements())
             achievements->OnFrame(*this, dt);
-    Animations().Advance(dt);
+    context_.Animations().Advance(dt);
 }
 
 void Level::SpawnShape() {
@@ -263,8 +256,7 @@ void UnderwaterLevel::SpawnShape() {
     std::size_t before = Shapes().size();
     Level::SpawnShape();
     if (Shapes().size() > before)
-        if (b2Body* body = Shapes().back()->get_body())
-            body->SetLinearVelocity(gc::kUnderwaterLaunchFactor * body->GetLinearVelocity());
+        Shapes().back()->scale_linear_velocity(gc::kUnderwaterLaunchFactor);
 }
 
 void Level::RefreshAllGroups() {
@@ -378,11 +370,105 @@ void Level::FinishClick(Shape& clicked, const std::vector<Shape*>& group) {
     RemoveGroup(group, &clicked);
     if (clickStats_.current.monstersRemoved == 0)
         SpendTapMana();
-    clickStats_.FinishClick();
+    FileClick();
+}
+
+void Level::FileClick() {
+    int combo = clickStats_.KeepCombo();
+    if (combo > 1 && hud_)
+        hud_->ShowCombo({clickStats_.current.clickX, clickStats_.current.clickY}, combo);
+    OnClickFinished(clickStats_);
+    clickStats_.File();
 }
 
 // A click that hit no shape may still tap a fish.
-void Level::OnFieldClick(float x, float y) { TapFish(*this, x, y); }
+void Level::OnFieldClick(float x, float y) {
+    TapFish(x, y);
+}
+
+bool Level::TapFish(float x, float y) {
+    if (!specials_.Tap(x, y))
+        return false;
+    AddMana(-static_cast<float>(Balance::Instance().manaPerFishTap));
+    PlayCue("data/sounds/lightning_strike");
+    return true;
+}
+
+// ---- the special shapes ---------------------------------------------------------------------
+
+void Level::UpdateFish(float dt) {
+    specials_.Update(dt);
+    if (specials_.AdvanceWave(dt)) {
+        FileClick();
+        int goal = parameters_.starCountGoal;
+        bool goalReached = goal != 0 && CollectedMonsters() >= goal;
+        if (!goalReached && !IsEnded())
+            inputEnabled_ = true;
+    }
+}
+
+void Level::SpawnFish() {
+    // Fish swim straight through water levels and leap in arcs elsewhere.
+    specials_.SpawnFish(context_, entry_.type == "water");
+}
+
+void Level::ConvertToLightning(ClickStatistics& stats) {
+    std::unique_ptr<LightningShape> lightning =
+        SpecialShapes::ConvertNearest(context_, {stats.current.clickX, stats.current.clickY});
+    if (!lightning)
+        return;
+    Shape& added = AddShape(std::move(lightning));
+    if (LevelHost* host = Services().host)
+        host->ShowProfileHint("bomb"); // once per profile: the host keeps count
+    if (hud_)
+        hud_->ShowLabel(added.Position(), "bonus_lightning");
+}
+
+void Level::FireLightning(const std::vector<Shape*>& group, Shape& lightning, Shape& clicked) {
+    auto* shape = dynamic_cast<LightningShape*>(&lightning);
+    if (!shape || specials_.wave) {
+        // Not a lightning shape of ours, or one wave already runs (input is
+        // off meanwhile, so only a caller outside the click gets here).
+        FinishClick(clicked, group);
+        return;
+    }
+    specials_.wave = std::make_unique<LightningWave>(context_, *shape, clickStats_);
+    inputEnabled_ = false;
+}
+
+// ---- what the parts report ------------------------------------------------------------------
+
+bool Level::TakeMonster(Monster& monster) {
+    const int goal = parameters_.starCountGoal;
+    const bool goalReached = goal != 0 && CollectedMonsters() >= goal;
+    if (goalReached || !MonstersBarEnabled())
+        return false;
+    CollectMonster(monster);
+    return true;
+}
+
+void Level::OnMonsterLost(Monster& monster) {
+    if (parameters_.backgroundType == BackgroundType::Night)
+        Lose(LevelEndReason::MonsterLost);
+    if (LevelAchievements* achievements = Achievements())
+        achievements->OnMonsterDied(*this, monster);
+}
+
+void Level::RemoveStruckGroup(const std::vector<Shape*>& group) {
+    RemoveGroup(group, nullptr);
+}
+
+bool Level::AreLinked(const Shape& a, const Shape& b) const {
+    return links_->AreLinked(a, b);
+}
+
+void Level::UnlinkAll(Shape& shape) {
+    links_->UnlinkAll(shape);
+}
+
+std::vector<Shape*> Level::GroupOf(Shape& shape) const {
+    return FindGroup(*links_, shape);
+}
 
 void UnderwaterLevel::RemoveGroup(const std::vector<Shape*>& group, Shape* clicked) {
     if (group.size() >= 6)
@@ -408,7 +494,7 @@ void Level::OnClickFinished(ClickStatistics& stats) {
         nextFishClick_ = static_cast<int>(std::trunc(parameters_.fishSpawnInterval + filed + jitter));
     }
     if (!parameters_.disableLightning && parameters_.backgroundType != BackgroundType::Night &&
-        nextLightningScore_ < score_.Get()) {
+        nextLightningScore_ < Score().Get()) {
         nextLightningScore_ += gc::kLightningScoreStep;
         ConvertToLightning(stats);
     }
@@ -445,4 +531,142 @@ void Level::PlayClickSounds(const ClickRecord& record) const {
         PlayCue("data/sounds/ice_meltdown");
     if (!bubble && !ice)
         PlayCue("data/sounds/group_removed");
+}
+
+// ---- groups and monsters ------------------------------------------------------------------------
+
+void Level::RemoveGroup(const std::vector<Shape*>& group, Shape* clicked) {
+    ClickRecord& current = clickStats_.current;
+    if (std::none_of(group.begin(), group.end(), IsMonster)) {
+        auto counting = std::count_if(group.begin(), group.end(),
+                                      [](const Shape* s) { return s->CountsForMonster(); });
+        const int goal = parameters_.starCountGoal;
+        if (counting >= parameters_.monsterGroupSize && (goal == 0 || CollectedMonsters() < goal)) {
+            Shape* origin = clicked;
+            if (!origin && !group.empty() && group.front()->IsKind(0))
+                origin = group.front();
+            if (origin) {
+                BearMonster(*origin, group);
+                ++current.monstersCreated;
+            }
+        }
+    }
+    if (!clicked)
+        PlayCue("data/sounds/group_removed");
+    if (LevelAchievements* achievements = Achievements())
+        achievements->OnGroupRemoved(*this, group);
+
+    float mana = 0;
+    for (Shape* member : group) {
+        ColouredShape* coloured = member->IsKind(0) ? member->AsColoured() : nullptr;
+        if (!coloured)
+            continue;
+        coloured->RemoveInGroup(clickStats_);
+        mana += coloured->ManaValue();
+        if (IsMonster(member))
+            mana += gc::kManaPerMonster;
+    }
+    AddMana(mana);
+
+    const int points = Points(group);
+    scoring_.AddPoints(points);
+    if (hud_ && !group.empty()) {
+        kesto::Vector2f sum{0, 0};
+        for (const Shape* member : group)
+            sum = sum + member->Position();
+        float n = static_cast<float>(group.size());
+        hud_->ShowAddedScore({sum.x / n, sum.y / n}, points);
+    }
+}
+
+Monster* Level::BearMonster(Shape& origin, const std::vector<Shape*>& group) {
+    auto made = std::make_unique<Monster>(context_, kesto::Atom(), origin.Colour(),
+                                          ShapePose{origin.Position(), origin.get_angle()});
+    if (kesto::lib3d::node::Node* root = context_.SceneRoot())
+        made->set_root_node(*root);
+    auto& monster = static_cast<Monster&>(AddShape(std::move(made)));
+    if (Services().host)
+        Services().host->OnMonsterBorn(origin.Position());
+    // The members fly into the newborn as they die.
+    for (Shape* member : group)
+        member->SetEvolveTarget(monster.Sprite());
+    return &monster;
+}
+
+int Level::CollectedMonsters() const {
+    return hud_ ? hud_->CollectedMonsters() : 0;
+}
+
+bool Level::MonstersBarEnabled() const {
+    return parameters_.starCountGoal != 0 && hud_;
+}
+
+void Level::CollectMonster(Monster& monster) {
+    if (!hud_)
+        return;
+    const int colour = monster.Colour();
+    hud_->CollectMonster(colour, monster.ReleaseSprite());
+    if (LevelAchievements* achievements = Achievements())
+        achievements->OnMonsterCollected(*this, monster);
+}
+
+// ---- mana ---------------------------------------------------------------------------------------
+
+void Level::AddMana(float delta) {
+    if (scoring_.AddMana(delta))
+        Lose(LevelEndReason::OutOfMana);
+}
+
+void Level::SpendTapMana() {
+    if (scoring_.SpendTapMana())
+        Lose(LevelEndReason::OutOfMana);
+}
+
+void Level::UseManaPoints(int amount) {
+    if (scoring_.UseManaPoints(amount))
+        Lose(LevelEndReason::OutOfMana);
+}
+
+// ---- the end ------------------------------------------------------------------------------------
+
+void Level::Lose(LevelEndReason reason) {
+    if (IsEnded())
+        return;
+    ending_.SetReason(reason);
+    Lose();
+}
+
+void Level::Lose() {
+    if (!ending_.End(false))
+        return;
+    inputEnabled_ = false;
+    if (activeHint_)
+        activeHint_->Finish();
+    if (LevelAchievements* achievements = Achievements())
+        achievements->OnLevelEnded(*this, false);
+    PlayCue("data/sounds/level_lost");
+    PlayEndSequence(false);
+}
+
+void Level::Win() {
+    if (!ending_.End(true))
+        return;
+    inputEnabled_ = false;
+    if (activeHint_)
+        activeHint_->Finish();
+    if (LevelAchievements* achievements = Achievements())
+        achievements->OnLevelEnded(*this, true);
+    PlayCue("data/sounds/level_complete");
+    PlayEndSequence(true);
+}
+
+void Level::PlayEndSequence(bool won) {
+    ending_.PlaySequence(won, [this, won] { ReportEnd(won); });
+}
+
+void Level::ReportEnd(bool won) {
+    if (!ending_.Record(Services().catalogue, entry_.number, entry_.mode, won))
+        return;
+    if (LevelHost* host = Services().host)
+        host->OnLevelEndReport(*this, Score().Get(), won);
 }

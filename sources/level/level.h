@@ -4,13 +4,19 @@
 // the idle watch that ends a level without moves, and the order in which
 // all of that happens each frame.
 //
-// Built from a LevelDescription by CreateLevel, attached to the game
+// Built from a LevelDescription (CreateLevel picks the kind), attached to the game
 // screen's scene (Attach), then driven by Update(dt) once per frame and
 // Click(position) for every left-button release on the field (the screen
 // turns its pointer into field units with field_pointer.h). Time and input arrive only that
 // way: nothing here reads a clock or polls a device, so a test can script
 // clicks and step frames. What the level shows or plays beyond the field
 // goes through the interfaces of level_services.h.
+//
+// The level is the face; its parts live in files of their own and share a
+// LevelContext (level_context.h): scoring and mana (scoring.h), the end
+// (level_end.h), fish and the lightning wave (special_shapes.h), shapes,
+// cannons and links. The parts report upwards through the context's
+// LevelEvents and ShapeLinks, which the level implements.
 //
 // Ownership: the level owns its world, shapes, links, cannons, HUD,
 // tutorial and scenery, and deletes them in reverse order of need (links,
@@ -21,10 +27,14 @@
 
 #include "level/cannon.h"
 #include "level/click_statistics.h"
+#include "level/level_context.h"
+#include "level/level_end.h"
 #include "level/level_pictures.h"
 #include "level/level_services.h"
 #include "level/link_graph.h"
 #include "level/observable.h"
+#include "level/scoring.h"
+#include "level/special_shapes.h"
 #include "level/water.h"
 
 #include "gameplay/field_metrics.h"
@@ -50,16 +60,6 @@ class GameplayRandom;
 class AnimationPlayer;
 class Monster;
 class Shape;
-// State of the special shapes and fish (shape_kinds.h), and of monsters,
-// scoring and the level's end (scoring.h); each is made on first use.
-struct SpecialState;
-struct SpecialStateDeleter {
-    void operator()(SpecialState* state) const;
-};
-struct ScoringState;
-struct ScoringStateDeleter {
-    void operator()(ScoringState* state) const;
-};
 
 using LevelMode = GameMode;
 
@@ -70,35 +70,6 @@ struct LevelCatalogueEntry {
     LevelMode mode = LevelMode::Standard;
     std::string type;     // the catalogue's "Type": "water" makes fish swim straight
 };
-
-// Why a level ended.
-enum class LevelEndReason {
-    None,         // still playing
-    GoalReached,  // the monsters bar is full: won
-    OutOfMana,    // mana fell to 0
-    NoMoves,      // no group large enough to click for a while
-    MonsterLost,  // a night level lost a monster that was not collected
-    Other,        // Lose() called without a reason
-};
-std::string_view LevelEndReasonName(LevelEndReason reason);
-
-// What the end of a level did, filled in as it happens.
-struct LevelEndResult {
-    bool won = false;
-    LevelEndReason reason = LevelEndReason::None;
-    int scoreAtEnd = 0;     // the score when the level ended
-    int endBonus = 0;       // what the end sequence added (monsters left, the final sweep)
-    bool reported = false;  // the end sequence has finished and the host was told
-    bool recorded = false;  // the catalogue took the score
-    int bestScore = 0;      // the catalogue entry's best score after the end
-    std::vector<int> unlocked; // numbers of the levels of its series this end opened
-    int nextLevel = 0;      // the Standard level after this one; 0 when none
-};
-
-// The points a mana button press buys from a wallet of mana points, with
-// mana as it is now: 15 at a time (less when the wallet holds less), and
-// never more than fills the reserve.
-int ManaButtonAmount(int wallet, float mana);
 
 // What the last left-button release on the field did.
 enum class ClickResult {
@@ -130,9 +101,12 @@ struct LevelSetup {
     std::unique_ptr<physics::World> world;
 };
 
-class Level {
+class Level : private LevelEvents, private ShapeLinks {
 public:
-    Level(LevelSetup& setup, const LevelParameters& parameters);
+    // The level of a description: its placed shapes, cannons, gravity and
+    // counters. resourceName names the level file in the log.
+    Level(const LevelDescription& description, LevelSetup& setup,
+          const std::string& resourceName = {});
     virtual ~Level();
     Level(const Level&) = delete;
     Level& operator=(const Level&) = delete;
@@ -152,6 +126,12 @@ public:
     virtual void RemoveGroup(const std::vector<Shape*>& group, Shape* clicked);
     // Once per finished click, before the click is filed.
     virtual void OnClickFinished(ClickStatistics& stats);
+    // Files the click being made: its combo shows, OnClickFinished runs,
+    // then the record joins the history.
+    void FileClick();
+    // A click on the field away from the shapes: the first fish under it
+    // is tapped away for some mana. False when no fish is there.
+    bool TapFish(float x, float y);
 
     // --- mana, score, end ------------------------------------------------------
     virtual void AddMana(float delta);
@@ -162,12 +142,14 @@ public:
     virtual void UseManaPoints(int amount);
     // The points a group scores now: by its size, its monsters and the
     // combo of the click being made.
-    int Points(const std::vector<Shape*>& group) const;
+    int Points(const std::vector<Shape*>& group) const {
+        return scoring_.Points(group, clickStats_);
+    }
     // Both end the level once; later calls do nothing.
     virtual void Lose();
     virtual void Win();
     void Lose(LevelEndReason reason);
-    const LevelEndResult& EndResult() const;
+    const LevelEndResult& EndResult() const { return ending_.Result(); }
     // Monsters in the monsters bar.
     int CollectedMonsters() const;
     // The bar collects while the level has a monster goal and a HUD.
@@ -178,15 +160,18 @@ public:
     int FishSpawned() const { return fishSpawned_; }
     bool IsInputEnabled() const { return inputEnabled_; }
     void SetInputEnabled(bool enabled) { inputEnabled_ = enabled; }
-    bool IsEnded() const { return ended_; }
-    bool IsLost() const { return lost_; }
-    bool IsWon() const { return ended_ && !lost_; }
+    bool IsEnded() const { return context_.IsEnded(); }
+    bool IsLost() const { return ending_.IsLost(); }
+    bool IsWon() const { return IsEnded() && !IsLost(); }
     bool HasMana() const { return parameters_.levelEnergy != 0; }
 
     // --- what shapes, links and later modules read ---------------------------
+    // What the shapes, cannons, links, fish and monsters share.
+    LevelContext& Context() { return context_; }
+    const LevelContext& Context() const { return context_; }
     physics::World& World() { return *world_; }
-    const FieldMetrics& Metrics() const { return metrics_; }
-    float Scale() const { return metrics_.scale; }
+    const FieldMetrics& Metrics() const { return context_.Metrics(); }
+    float Scale() const { return context_.Scale(); }
     LevelParameters& Parameters() { return parameters_; }
     const LevelParameters& Parameters() const { return parameters_; }
     LinkGraph& Links() { return *links_; }
@@ -197,47 +182,33 @@ public:
     // Appends a shape made elsewhere (a newborn monster, a conversion).
     Shape& AddShape(std::unique_ptr<Shape> shape);
     CannonBank* Bank() { return cannonBank_.get(); }
-    const std::vector<std::unique_ptr<Cannon>>& PendingCannons() const { return cannons_; }
     Water& GetWater() { return *water_; }
-    Observable<int>& Score() { return score_; }
-    const Observable<int>& Score() const { return score_; }
-    Observable<float>& Mana() { return mana_; }
-    const Observable<float>& Mana() const { return mana_; }
+    Observable<int>& Score() { return scoring_.Score(); }
+    const Observable<int>& Score() const { return scoring_.Score(); }
+    Observable<float>& Mana() { return scoring_.Mana(); }
+    const Observable<float>& Mana() const { return scoring_.Mana(); }
     LevelHud* Hud() const { return hud_.get(); }
     LevelTutorial* Tutorial() const { return activeHint_.get(); }
-    kesto::lib3d::node::Node* SceneRoot() const { return sceneRoot_; }
     const LevelCatalogueEntry& Entry() const { return entry_; }
-    const LevelServices& Services() const { return services_; }
-    const LevelPictures& Pictures() const { return pictures_; }
-    GameplayRandom& Random() const;
-    AnimationPlayer& Animations() const;
-    float IdleTime() const { return idleTime_; }
+    const LevelServices& Services() const { return context_.Services(); }
+    GameplayRandom& Random() const { return context_.Random(); }
     float PlayTime() const { return playTime_; }
     int NextFishClick() const { return nextFishClick_; }
-    void SetNextFishClick(int click) { nextFishClick_ = click; }
     int NextLightningScore() const { return nextLightningScore_; }
     const ClickOutcome& LastClick() const { return lastClick_; }
-    // Next creation number for a shape.
-    int NextShapeSerial() { return nextShapeSerial_++; }
-    SpecialState& Specials();
-    ScoringState& Scoring();
+    // The fish, the running lightning wave.
+    SpecialShapes& Specials() { return specials_; }
+    const SpecialShapes& Specials() const { return specials_; }
 
-    // Whether the design screen is wider than the picture rendered (then
-    // the whole field shows and no offset applies).
-    bool IsScreenWiderThanDisplay() const;
     // The field's horizontal offset as pointers and the outside test see it.
-    float EffectiveOffsetX() const;
+    float EffectiveOffsetX() const { return context_.EffectiveOffsetX(); }
 
     // Sound cue and achievement helpers (skipped when the service is absent
     // or the level disables achievements).
-    void PlayCue(std::string_view name) const;
-    LevelAchievements* Achievements() const;
+    void PlayCue(std::string_view name) const { context_.PlayCue(name); }
+    LevelAchievements* Achievements() const { return context_.Achievements(); }
 
 protected:
-    // Set up by CreateLevel.
-    friend std::unique_ptr<Level> CreateLevel(const LevelDescription&, LevelSetup&,
-                                              const std::string&);
-
     // A click on a group that holds a lightning shape. Until lightning
     // shapes fire, the group is removed like any other.
     virtual void FireLightning(const std::vector<Shape*>& group, Shape& lightning, Shape& clicked);
@@ -250,12 +221,6 @@ protected:
     // A monster of origin's colour at origin's place; the group's members
     // fly into it as they die.
     Monster* BearMonster(Shape& origin, const std::vector<Shape*>& group);
-    // The mana display and the red zone's effects.
-    void ShowMana(float mana);
-    // One step of the won level's sequence: the bonus of the i-th living
-    // monster, and the removal of the highest group.
-    void RewardLivingMonster(std::size_t index);
-    void SweepHighestGroup();
     // The idle watch of one frame.
     void WatchIdle(float dt);
     void GrowProbabilities();
@@ -271,37 +236,41 @@ protected:
     void PlayClickSounds(const ClickRecord& record) const;
 
 private:
+    // The parts every level has: world, context, links, water.
+    Level(LevelSetup& setup, const LevelParameters& parameters);
     void FinishClick(Shape& clicked, const std::vector<Shape*>& group);
+    // LevelEvents
+    bool TakeMonster(Monster& monster) override;
+    void OnMonsterLost(Monster& monster) override;
+    void RemoveStruckGroup(const std::vector<Shape*>& group) override;
+    // ShapeLinks
+    bool AreLinked(const Shape& a, const Shape& b) const override;
+    void UnlinkAll(Shape& shape) override;
+    std::vector<Shape*> GroupOf(Shape& shape) const override;
 
     float idleTime_ = 0;
     int nextFishClick_ = 0;
     LevelCatalogueEntry entry_;
     LevelParameters parameters_;
-    FieldMetrics metrics_;
-    LevelServices services_;
-    LevelPictures pictures_;
     std::unique_ptr<LevelHud> hud_;
-    Observable<int> score_{0};
-    Observable<float> mana_{0.0f};
     std::unique_ptr<physics::World> world_;
-    std::unique_ptr<LinkGraph> links_;
     std::vector<std::unique_ptr<Shape>> shapes_; // creation order
+    LevelContext context_;
+    Scoring scoring_{context_};
+    LevelEnding ending_{context_, scoring_};
+    std::unique_ptr<LinkGraph> links_;
     std::vector<std::unique_ptr<Cannon>> cannons_; // until Attach builds the bank
     std::unique_ptr<CannonBank> cannonBank_;
-    kesto::lib3d::node::Node* sceneRoot_ = nullptr;
-    ClickStatistics clickStats_{*this};
+    ClickStatistics clickStats_;
     std::unique_ptr<Water> water_;
     std::unique_ptr<LevelDecorations> decorations_;
     std::unique_ptr<LevelScenery> scenery_;
     std::unique_ptr<LevelTutorial> activeHint_;
     std::shared_ptr<kesto::lib3d::material::TextureAtlasRep> fishAtlas_;
     bool inputEnabled_ = false;
-    bool ended_ = false;
-    bool lost_ = false;
     int nextLightningScore_ = 2500;
     float playTime_ = 0;
     ClickOutcome lastClick_;
-    int nextShapeSerial_ = 0;
     int fishSpawned_ = 0;
     // Groups depend only on the links and the shapes present: the idle
     // watch refreshes them only after one of those changed.
@@ -309,8 +278,7 @@ private:
     std::uint64_t refreshedLinks_ = ~0ull;
     std::uint64_t refreshedShapes_ = ~0ull;
     std::vector<Shape*> shapeView_; // FormLinks' view of shapes_, rebuilt per frame
-    std::unique_ptr<SpecialState, SpecialStateDeleter> specials_;
-    std::unique_ptr<ScoringState, ScoringStateDeleter> scoring_;
+    SpecialShapes specials_;
 };
 
 // Launches are slowed to a quarter, and big removals are reported.

@@ -5,7 +5,8 @@
 #include "game/animation/animation_player.h"
 #include "game/animation/base_animation.h"
 #include "kesto/lib3d/scene/sprite.h"
-#include "level/level.h"
+#include "level/click_statistics.h"
+#include "level/level_context.h"
 #include "level/link_graph.h"
 #include "level/shape.h"
 #include "level/shape_kinds.h"
@@ -26,7 +27,7 @@ const std::string kBoltAtlas = "data/shapes/lightning.atlas";
 
 ShapeHandle::ShapeHandle(Shape& s) : shape(&s), serial(s.Serial()) {}
 
-Shape* ShapeHandle::Get(const Level& level) const {
+Shape* ShapeHandle::Get(const LevelContext& level) const {
     // Compared by address first, so a deleted shape is never touched; the
     // serial tells a new shape at a reused address apart.
     for (const auto& candidate : level.Shapes())
@@ -35,7 +36,7 @@ Shape* ShapeHandle::Get(const Level& level) const {
     return nullptr;
 }
 
-std::vector<Shape*> CollectLightningTargets(Level& level, LightningShape& first,
+std::vector<Shape*> CollectLightningTargets(const LevelContext& level, LightningShape& first,
                                             ClickStatistics& stats) {
     const LinkGraph& links = level.Links();
     std::vector<Shape*> targets;
@@ -73,7 +74,7 @@ std::vector<Shape*> CollectLightningTargets(Level& level, LightningShape& first,
     return targets;
 }
 
-std::vector<LightningStep> PlanLightningSteps(const Level& level, Shape& start,
+std::vector<LightningStep> PlanLightningSteps(const LevelContext& level, Shape& start,
                                               const std::vector<Shape*>& targets) {
     const LinkGraph& links = level.Links();
     const std::unordered_set<const Shape*> isTarget(targets.begin(), targets.end());
@@ -96,11 +97,11 @@ std::vector<LightningStep> PlanLightningSteps(const Level& level, Shape& start,
 
 // ---- the wave -----------------------------------------------------------------------------------
 
-LightningWave::LightningWave(Level& level, LightningShape& lightning) : level_(level) {
-    std::vector<Shape*> targets = CollectLightningTargets(level, lightning, level.Clicks());
+LightningWave::LightningWave(LevelContext& level, LightningShape& lightning, ClickStatistics& stats)
+    : level_(level) {
+    std::vector<Shape*> targets = CollectLightningTargets(level, lightning, stats);
     for (Shape* target : targets)
         targets_.emplace_back(*target);
-    level_.SetInputEnabled(false);
     level_.PlayCue("data/sounds/lightning_strike");
     for (const LightningStep& step : PlanLightningSteps(level, lightning, targets)) {
         Step planned{ShapeHandle(*step.from), {}};
@@ -180,7 +181,7 @@ void LightningWave::Strike(Bolt& bolt) {
         return;
     if (target->IsKind(0)) {
         std::vector<Shape*> group = FindGroup(level_.Links(), *target);
-        level_.RemoveGroup(group, nullptr);
+        level_.Events().RemoveStruckGroup(group);
     } else {
         target->Kill();
     }
@@ -207,18 +208,4 @@ bool LightningWave::Advance(float dt) {
             Strike(bolt);
     }
     return started_ == steps_.size() && struck_ == bolts_.size();
-}
-
-// ---- the click ----------------------------------------------------------------------------------
-
-void Level::FireLightning(const std::vector<Shape*>& group, Shape& lightning, Shape& clicked) {
-    auto* shape = dynamic_cast<LightningShape*>(&lightning);
-    SpecialState& specials = Specials();
-    if (!shape || specials.wave) {
-        // Not a lightning shape of ours, or one wave already runs (input is
-        // off meanwhile, so only a caller outside the click gets here).
-        FinishClick(clicked, group);
-        return;
-    }
-    specials.wave = std::make_unique<LightningWave>(*this, *shape);
 }

@@ -21,7 +21,7 @@
 
 #include <vector>
 
-class Level;
+class LevelContext;
 class Shape;
 class LightningShape;
 struct ClickStatistics;
@@ -33,7 +33,7 @@ struct ShapeHandle {
     ShapeHandle() = default;
     explicit ShapeHandle(Shape& s);
     // The shape when the level still holds it, else null.
-    Shape* Get(const Level& level) const;
+    Shape* Get(const LevelContext& level) const;
     bool operator==(const ShapeHandle& other) const {
         return shape == other.shape && serial == other.serial;
     }
@@ -41,7 +41,7 @@ struct ShapeHandle {
 
 // Marks first (and every lightning shape it reaches) used, counts them in
 // stats.current.lightnings, and answers the targets in the order found.
-std::vector<Shape*> CollectLightningTargets(Level& level, LightningShape& first,
+std::vector<Shape*> CollectLightningTargets(const LevelContext& level, LightningShape& first,
                                             ClickStatistics& stats);
 
 // One step of the wave: bolts from one shape to the targets the walk
@@ -51,7 +51,7 @@ struct LightningStep {
     std::vector<Shape*> to;
 };
 // The depth-first walk from start over links, entering only targets.
-std::vector<LightningStep> PlanLightningSteps(const Level& level, Shape& start,
+std::vector<LightningStep> PlanLightningSteps(const LevelContext& level, Shape& start,
                                               const std::vector<Shape*>& targets);
 
 class LightningWave {
@@ -62,9 +62,10 @@ public:
     static constexpr float kGrowTime = 0.1f;    // a bolt reaches its full length
     static constexpr float kBoltWidth = 115.0f; // the bolt picture's length, for scale 1
 
-    // Collects the targets, turns input off, plays the strike sound and
-    // plans the steps.
-    LightningWave(Level& level, LightningShape& lightning);
+    // Collects the targets (counting the lightning shapes fired in stats),
+    // plays the strike sound and plans the steps. The level keeps input off
+    // while the wave runs.
+    LightningWave(LevelContext& level, LightningShape& lightning, ClickStatistics& stats);
     ~LightningWave();
     LightningWave(const LightningWave&) = delete;
     LightningWave& operator=(const LightningWave&) = delete;
@@ -96,7 +97,7 @@ private:
     void MoveBolt(Bolt& bolt);
     void Strike(Bolt& bolt);
 
-    Level& level_;
+    LevelContext& level_;
     std::vector<ShapeHandle> targets_;
     std::vector<Step> steps_;
     std::size_t started_ = 0;

@@ -1,6 +1,6 @@
 #include "level/link_graph.h"
 
-#include "level/level.h"
+#include "level/level_context.h"
 #include "level/shape.h"
 
 #include "gameplay/balance.h"
@@ -31,7 +31,7 @@ constexpr float kPictureThickness = 1.3f;
 
 Link::~Link() = default;
 
-LinkGraph::LinkGraph(Level& level, float scale)
+LinkGraph::LinkGraph(LevelContext& level, float scale)
     : level_(level), scale_(scale), candidates_(gc::kLinkDistance * scale) {}
 
 LinkGraph::~LinkGraph() {

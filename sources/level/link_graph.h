@@ -26,7 +26,7 @@
 #include <vector>
 
 
-class Level;
+class LevelContext;
 class Shape;
 class LevelPictures;
 class AnimationPlayer;
@@ -45,7 +45,7 @@ public:
 
 class LinkGraph {
 public:
-    LinkGraph(Level& level, float scale);
+    LinkGraph(LevelContext& level, float scale);
     ~LinkGraph();
     LinkGraph(const LinkGraph&) = delete;
     LinkGraph& operator=(const LinkGraph&) = delete;
@@ -85,7 +85,7 @@ private:
     std::vector<std::unique_ptr<Link>>::iterator Find(const Shape& a, const Shape& b);
     static void RemoveFrom(std::vector<Shape*>& list, const Shape* shape);
 
-    Level& level_;
+    LevelContext& level_;
     float scale_;
     std::uint64_t version_ = 0;
     std::vector<std::unique_ptr<Link>> links_; // creation order

@@ -3,7 +3,7 @@
 #include "level/monster.h"
 
 #include "level/click_statistics.h"
-#include "level/level.h"
+#include "level/level_context.h"
 #include "level/shape_factory.h"
 
 #include "game/animation/animation_player.h"
@@ -20,7 +20,8 @@ const std::string kShakeGroup = "shake";
 
 } // namespace
 
-Monster::Monster(Level& level, kesto::Atom name, int colour) : ColouredShape(level, name, colour) {}
+Monster::Monster(LevelContext& level, kesto::Atom name, int colour, const ShapePose& pose)
+    : ColouredShape(level, name, colour, pose) {}
 
 Monster::~Monster() = default;
 
@@ -28,7 +29,7 @@ bool Monster::CreateSprite(kesto::lib3d::node::Node& root) {
     // Monsters hang at the top of the scene, in front of the plain shapes.
     auto* sprite = new kesto::lib3d::node::Sprite(kesto::Atom(), &root);
     sprite->set_position({0, 0, kMonsterDepth});
-    const LevelPictures& pictures = GetLevel().Pictures();
+    const LevelPictures& pictures = Context().Pictures();
     const std::string atlas = "data/monsters/monster_" + std::string(ColourFileWord(Colour())) + ".atlas";
     if (pictures.Available(atlas)) {
         pictures.SetAtlas(*sprite, atlas);
@@ -39,7 +40,7 @@ bool Monster::CreateSprite(kesto::lib3d::node::Node& root) {
     AdoptSprite(sprite);
     SetGroupable(false);
     if (std::unique_ptr<BaseAnimation> born = pictures.AnimationStep(*sprite, "monsters/monster_born.anim"))
-        GetLevel().Animations().Play("born", std::move(born));
+        Context().Animations().Play("born", std::move(born));
     return true;
 }
 
@@ -50,15 +51,10 @@ void Monster::Update(float dt) {
 }
 
 void Monster::RemoveInGroup(ClickStatistics& stats) {
-    Level& level = GetLevel();
     ++stats.current.monstersRemoved;
-    stats.Record(*this);
-    const int goal = level.Parameters().starCountGoal;
-    const bool goalReached = goal != 0 && level.CollectedMonsters() >= goal;
-    if (!goalReached && level.MonstersBarEnabled()) {
-        level.CollectMonster(*this);
+    stats.Record(Snapshot());
+    if (Context().Events().TakeMonster(*this))
         collected_ = true;
-    }
     Kill();
 }
 
@@ -67,20 +63,17 @@ kesto::lib3d::node::Node* Monster::ReleaseSprite() {
     if (!sprite)
         return nullptr;
     // A jitter still running would keep moving the sprite wherever it goes.
-    GetLevel().Animations().Stop(sprite, kShakeGroup);
+    Context().Animations().Stop(sprite, kShakeGroup);
     animation_.reset();
     AdoptSprite(nullptr);
     return sprite;
 }
 
 bool Monster::OnRemove() {
-    Level& level = GetLevel();
+    LevelContext& level = Context();
     if (!collected_) {
         level.PlayCue("data/sounds/monster_died");
-        if (level.Parameters().backgroundType == BackgroundType::Night)
-            level.Lose(LevelEndReason::MonsterLost);
-        if (LevelAchievements* achievements = level.Achievements())
-            achievements->OnMonsterDied(level, *this);
+        level.Events().OnMonsterLost(*this);
     }
     return Shape::OnRemove();
 }
@@ -93,7 +86,8 @@ void Monster::StartDying() {
 }
 
 void RegisterMonsterKind(ShapeFactory& factory) {
-    factory.Register(ShapeKind::Monster, [](Level& level, const ShapeRecipe& recipe, kesto::Atom name) {
-        return std::make_unique<Monster>(level, name, recipe.colour);
+    factory.Register(ShapeKind::Monster, [](LevelContext& level, const ShapeRecipe& recipe,
+                                            kesto::Atom name, const ShapePose& pose) {
+        return std::make_unique<Monster>(level, name, recipe.colour, pose);
     });
 }

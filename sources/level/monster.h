@@ -18,7 +18,7 @@ class Animation;
 
 class Monster : public ColouredShape {
 public:
-    Monster(Level& level, kesto::Atom name, int colour);
+    Monster(LevelContext& level, kesto::Atom name, int colour, const ShapePose& pose = {});
     ~Monster() override;
 
     // Its own sprite at the top of the scene (depth 9.5), with the

@@ -1,11 +1,11 @@
-// Scoring, combos and mana, and the births and collection of monsters.
+// The points of a group, the mana reserve and its red zone.
 
 #include "level/scoring.h"
 
-#include "level/monster.h"
-#include "level/shape.h"
-
 #include "gameplay/balance.h"
+#include "level/click_statistics.h"
+#include "level/level_context.h"
+#include "level/shape.h"
 
 #include <algorithm>
 #include <cmath>
@@ -17,22 +17,11 @@ namespace gc = gameplay_constants;
 constexpr const char* kMainTheme = "data/music/main_theme";
 constexpr const char* kDangerTheme = "data/music/danger_theme";
 
-bool IsMonster(const Shape* shape) { return shape->Kind() == 1; }
+bool IsMonster(const Shape* shape) {
+    return shape->Kind() == 1;
+}
 
 } // namespace
-
-void ScoringStateDeleter::operator()(ScoringState* state) const { delete state; }
-
-ScoringState& Level::Scoring() {
-    if (!scoring_)
-        scoring_.reset(new ScoringState);
-    return *scoring_;
-}
-
-const LevelEndResult& Level::EndResult() const {
-    static const LevelEndResult playing;
-    return scoring_ ? scoring_->result : playing;
-}
 
 int ManaButtonAmount(int wallet, float mana) {
     int amount = wallet < 15 ? wallet : 15;
@@ -41,64 +30,26 @@ int ManaButtonAmount(int wallet, float mana) {
     return std::max(amount, 0);
 }
 
-// ---- removing a group -------------------------------------------------------------------------
-
-void Level::RemoveGroup(const std::vector<Shape*>& group, Shape* clicked) {
-    ClickRecord& current = clickStats_.current;
-    if (std::none_of(group.begin(), group.end(), IsMonster)) {
-        auto counting = std::count_if(group.begin(), group.end(),
-                                      [](const Shape* s) { return s->CountsForMonster(); });
-        const int goal = parameters_.starCountGoal;
-        if (counting >= parameters_.monsterGroupSize && (goal == 0 || CollectedMonsters() < goal)) {
-            Shape* origin = clicked;
-            if (!origin && !group.empty() && group.front()->IsKind(0))
-                origin = group.front();
-            if (origin) {
-                BearMonster(*origin, group);
-                ++current.monstersCreated;
-            }
-        }
-    }
-    if (!clicked)
-        PlayCue("data/sounds/group_removed");
-    if (LevelAchievements* achievements = Achievements())
-        achievements->OnGroupRemoved(*this, group);
-
-    float mana = 0;
-    for (Shape* member : group) {
-        ColouredShape* coloured = member->IsKind(0) ? member->AsColoured() : nullptr;
-        if (!coloured)
-            continue;
-        coloured->RemoveInGroup(clickStats_);
-        mana += coloured->ManaValue();
-        if (IsMonster(member))
-            mana += gc::kManaPerMonster;
-    }
-    AddMana(mana);
-
-    const int points = Points(group);
+void Scoring::AddPoints(int points) {
     score_.Set(score_.Get() + points);
     score_.Notify();
-    if (hud_ && !group.empty()) {
-        kesto::Vector2f sum{0, 0};
-        for (const Shape* member : group)
-            sum = sum + member->Position();
-        float n = static_cast<float>(group.size());
-        hud_->ShowAddedScore({sum.x / n, sum.y / n}, points);
-    }
 }
 
-int Level::Points(const std::vector<Shape*>& group) const {
+int Scoring::Points(const std::vector<Shape*>& group, const ClickStatistics& clicks) const {
     const int n = static_cast<int>(group.size());
-    const int each = n < 5 ? gc::kPointsSmallGroup : n < 10 ? gc::kPointsMediumGroup : gc::kPointsLargeGroup;
+    const int each = n < 5    ? gc::kPointsSmallGroup
+                     : n < 10 ? gc::kPointsMediumGroup
+                              : gc::kPointsLargeGroup;
     // Monsters swept up after the level has ended were rewarded already.
-    const int monsters = ended_ ? 0 : static_cast<int>(std::count_if(group.begin(), group.end(), IsMonster));
+    const int monsters =
+        level_.IsEnded() ? 0
+                         : static_cast<int>(std::count_if(group.begin(), group.end(), IsMonster));
     int points = n * each + gc::kPointsPerMonster * monsters;
     // A run of clicks that each removed monsters multiplies the points.
-    const int now = clickStats_.current.monstersRemoved;
+    const int now = clicks.current.monstersRemoved;
     if (monsters > 0 && now > 0) {
         int multiplier = now;
-        for (const ClickRecord& record : clickStats_.history) {
+        for (const ClickRecord& record : clicks.history) {
             if (record.monstersRemoved == 0)
                 break;
             multiplier += record.monstersRemoved;
@@ -108,45 +59,12 @@ int Level::Points(const std::vector<Shape*>& group) const {
     return points;
 }
 
-// ---- monsters ---------------------------------------------------------------------------------
-
-Monster* Level::BearMonster(Shape& origin, const std::vector<Shape*>& group) {
-    auto made = std::make_unique<Monster>(*this, kesto::Atom(), origin.Colour());
-    made->Place(origin.Position());
-    if (b2Body* body = made->get_body())
-        if (const b2Body* from = origin.get_body())
-            body->SetTransform(body->GetPosition(), from->GetAngle());
-    if (sceneRoot_)
-        made->set_root_node(*sceneRoot_);
-    auto& monster = static_cast<Monster&>(AddShape(std::move(made)));
-    if (services_.host)
-        services_.host->OnMonsterBorn(origin.Position());
-    // The members fly into the newborn as they die.
-    for (Shape* member : group)
-        member->SetEvolveTarget(monster.Sprite());
-    return &monster;
-}
-
-int Level::CollectedMonsters() const { return hud_ ? hud_->CollectedMonsters() : 0; }
-
-bool Level::MonstersBarEnabled() const { return parameters_.starCountGoal != 0 && hud_; }
-
-void Level::CollectMonster(Monster& monster) {
-    if (!hud_)
-        return;
-    const int colour = monster.Colour();
-    hud_->CollectMonster(colour, monster.ReleaseSprite());
-    if (LevelAchievements* achievements = Achievements())
-        achievements->OnMonsterCollected(*this, monster);
-}
-
-// ---- mana -------------------------------------------------------------------------------------
-
-void Level::AddMana(float delta) {
-    if (!HasMana())
-        return;
-    if (delta < 0 && services_.host && services_.host->HasEndlessMana())
-        return;
+bool Scoring::AddMana(float delta) {
+    if (!level_.HasMana())
+        return false;
+    LevelHost* host = level_.Services().host;
+    if (delta < 0 && host && host->HasEndlessMana())
+        return false;
     float before = mana_.Get();
     float v = before + delta;
     bool empty = v <= gc::kManaMin;
@@ -155,45 +73,44 @@ void Level::AddMana(float delta) {
         mana_.Set(after);
         mana_.Notify();
     }
-    if (empty)
-        Lose(LevelEndReason::OutOfMana);
+    return empty;
 }
 
-void Level::SpendTapMana() {
+bool Scoring::SpendTapMana() {
     const Balance& balance = Balance::Instance();
-    if (HasMana() && mana_.Get() <= gc::kRedZoneMana)
-        AddMana(-static_cast<float>(balance.manaPerMonsterTapInRedZone));
-    else
-        AddMana(-static_cast<float>(balance.manaPerMonsterTap));
+    if (level_.HasMana() && mana_.Get() <= gc::kRedZoneMana)
+        return AddMana(-static_cast<float>(balance.manaPerMonsterTapInRedZone));
+    return AddMana(-static_cast<float>(balance.manaPerMonsterTap));
 }
 
-void Level::UseManaPoints(int amount) {
-    LevelHost* host = services_.host;
+bool Scoring::UseManaPoints(int amount) {
+    LevelHost* host = level_.Services().host;
     if (host && !host->HasEndlessMana()) {
         const int wallet = host->ManaPoints();
-        if (hud_)
-            hud_->AnimateWallet(wallet, wallet - amount);
+        if (LevelHud* hud = level_.Hud())
+            hud->AnimateWallet(wallet, wallet - amount);
         host->TakeManaPoints(amount);
     }
-    AddMana(static_cast<float>(amount));
+    return AddMana(static_cast<float>(amount));
 }
 
-void Level::ShowMana(float mana) {
-    if (hud_)
-        hud_->SetMana(mana);
+void Scoring::ShowMana(float mana, LevelTutorial* tutorial) {
+    LevelHud* hud = level_.Hud();
+    if (hud)
+        hud->SetMana(mana);
     const bool danger = mana <= gc::kRedZoneMana;
-    ScoringState& state = Scoring();
-    if (danger == state.redZone)
+    if (danger == redZone_)
         return;
-    state.redZone = danger;
-    if (hud_)
-        hud_->SetManaDanger(danger);
-    if (services_.sounds)
-        services_.sounds->PlayMusic(danger ? kDangerTheme : kMainTheme);
+    redZone_ = danger;
+    if (hud)
+        hud->SetManaDanger(danger);
+    const LevelServices& services = level_.Services();
+    if (services.sounds)
+        services.sounds->PlayMusic(danger ? kDangerTheme : kMainTheme);
     if (danger) {
-        if (services_.host)
-            services_.host->ShowProfileHint("mana_danger");
-    } else if (activeHint_ && activeHint_->IsRunning()) {
-        activeHint_->Send("ManaNotDanger");
+        if (services.host)
+            services.host->ShowProfileHint("mana_danger");
+    } else if (tutorial && tutorial->IsRunning()) {
+        tutorial->Send("ManaNotDanger");
     }
 }

@@ -1,7 +1,7 @@
 #include "level/shape.h"
 
-#include "level/level.h"
-#include "level/link_graph.h"
+#include "level/click_statistics.h"
+#include "level/level_context.h"
 
 #include "gameplay/balance.h"
 #include "gameplay/gameplay_random.h"
@@ -79,8 +79,8 @@ std::string_view ColourFileWord(int colour) { return kColourFiles.write(static_c
 class ShakeAnimation : public NodeAnimation {
 public:
     ShakeAnimation(Shape& shape, ShakeKind kind)
-        : NodeAnimation(shape.Sprite(), Profile(kind).duration), shape_(shape.alive_),
-          kind_(kind), profile_(Profile(kind)), random_(shape.GetLevel().Random()) {
+        : NodeAnimation(shape.Sprite(), Profile(kind).duration), shape_(shape.alive_), kind_(kind),
+          profile_(Profile(kind)), random_(shape.Context().Random()) {
         SetLooped(profile_.envelope == ShakeProfile::Looping);
     }
 
@@ -155,12 +155,32 @@ void ShapeLife::Die() {
 
 // ---- Shape --------------------------------------------------------------------------------
 
-Shape::Shape(Level& level, kesto::Atom name)
-    : physics::Circle(level.World(), gc::kShapeRadius * level.Scale(), kesto::Vector2f{0, 0}, name),
-      level_(&level), serial_(level.NextShapeSerial()), alive_(std::make_shared<Shape*>(this)) {
+namespace {
+
+physics::BodySettings ShapeBody(const ShapePose& pose, bool dynamic, float gravityScale) {
     physics::BodySettings settings;
-    create_body(settings);
+    settings.type = dynamic ? physics::BodyType::Dynamic : physics::BodyType::Static;
+    settings.position_pixels = pose.position;
+    settings.rotation = pose.angle;
+    settings.gravity_scale = gravityScale;
+    settings.enter_at_origin = true;
+    if (dynamic) {
+        settings.mass = 0.1f;
+        settings.no_inertia = true;
+    }
+    return settings;
 }
+
+} // namespace
+
+Shape::Shape(LevelContext& level, kesto::Atom name, const ShapePose& pose, bool dynamic,
+             float gravityScale)
+    : physics::Circle(level.World(), gc::kShapeRadius * level.Scale(),
+                      ShapeBody(pose, dynamic, gravityScale), name),
+      level_(&level), serial_(level.NextShapeSerial()), x_(pose.position.x), y_(pose.position.y),
+      previousX_(x_), previousY_(y_),
+      shakeBase_(pose.position), spritePosition_{std::trunc(x_), std::trunc(y_)},
+      alive_(std::make_shared<Shape*>(this)) {}
 
 Shape::~Shape() {
     *alive_ = nullptr;
@@ -171,6 +191,19 @@ Shape::~Shape() {
         level_->Animations().Stop(sprite, kBombShakeGroup);
     if (sprite && !spriteHandedOver_)
         delete sprite; // takes itself out of its parent
+}
+
+ShapeSnapshot Shape::Snapshot() const {
+    ShapeSnapshot snapshot;
+    snapshot.kind = Kind();
+    snapshot.colour = IsKind(0) ? Colour() : -1;
+    snapshot.x = X();
+    snapshot.y = Y();
+    if (auto* coloured = const_cast<Shape&>(*this).AsColoured()) {
+        snapshot.wasIce = coloured->IsIce();
+        snapshot.wasBubble = coloured->IsBubble();
+    }
+    return snapshot;
 }
 
 void Shape::MoveSprite(kesto::lib3d::node::Node& sprite, kesto::Vector2f position) {
@@ -196,27 +229,8 @@ bool Shape::CreateSprite(kesto::lib3d::node::Node& root) {
     return true;
 }
 
-void Shape::MakeLightDynamic() {
-    b2Body* body = get_body();
-    if (!body)
-        return;
-    // The type first: changing it recomputes the mass.
-    body->SetType(b2_dynamicBody);
-    b2MassData mass{};
-    mass.mass = 0.1f;
-    mass.center.SetZero();
-    mass.I = 0.0f;
-    body->SetMassData(&mass);
-}
-
-void Shape::MakeStatic() {
-    if (b2Body* body = get_body())
-        body->SetType(b2_staticBody);
-}
-
 void Shape::Place(kesto::Vector2f position) {
-    float angle = get_body() ? get_body()->GetAngle() : 0.0f;
-    set_transform(position, angle);
+    set_transform(position, get_angle());
     x_ = position.x;
     y_ = position.y;
     previousX_ = x_;
@@ -229,8 +243,8 @@ void Shape::Place(kesto::Vector2f position) {
 
 void Shape::sync_after_step() {
     physics::Circle::sync_after_step();
-    if (b2Body* body = get_body()) {
-        kesto::Vector2f p = get_world()->to_pixels(body->GetPosition());
+    if (has_body()) {
+        kesto::Vector2f p = get_body_position();
         x_ = p.x;
         y_ = p.y;
     }
@@ -249,13 +263,13 @@ void Shape::Update(float dt) {
 }
 
 bool Shape::CanLinkWith(const Shape& other) const {
-    return !level_->Links().AreLinked(*this, other);
+    return !level_->Linking().AreLinked(*this, other);
 }
 
 bool Shape::IsOutside() const {
     if (young_)
         return false;
-    const Level& level = *level_;
+    const LevelContext& level = *level_;
     const FieldMetrics& m = level.Metrics();
     const LevelParameters& p = level.Parameters();
     const kesto::Rectf& field = p.fieldRect;
@@ -326,7 +340,7 @@ kesto::Vector2f Shape::SpritePosition() const {
 }
 
 bool Shape::OnRemove() {
-    level_->Links().UnlinkAll(*this);
+    level_->Linking().UnlinkAll(*this);
     return true;
 }
 
@@ -371,10 +385,9 @@ void Shape::StartDying() {
 
 // ---- ColouredShape ------------------------------------------------------------------------
 
-ColouredShape::ColouredShape(Level& level, kesto::Atom name, int colour)
-    : Shape(level, name), colour_(colour) {
-    MakeLightDynamic();
-}
+ColouredShape::ColouredShape(LevelContext& level, kesto::Atom name, int colour,
+                             const ShapePose& pose, bool dynamic, float gravityScale)
+    : Shape(level, name, pose, dynamic, gravityScale), colour_(colour) {}
 
 ColouredShape::~ColouredShape() = default;
 
@@ -384,7 +397,7 @@ bool ColouredShape::CreateSprite(kesto::lib3d::node::Node& root) {
     kesto::lib3d::node::Node* parent = colour_ == 4 ? &root : FindLayer(root, "CharactersLayer");
     auto* sprite = new kesto::lib3d::node::Sprite(kesto::Atom(), parent);
     sprite->set_position({0, 0, kSpriteDepth});
-    const LevelPictures& pictures = GetLevel().Pictures();
+    const LevelPictures& pictures = Context().Pictures();
     const std::string atlas = colour_ == 4 ? "data/monsters/normal_orange.atlas"
                                            : "data/monsters/normal_bpry.atlas";
     // The animation picks the colour's frames of the atlas: without the
@@ -407,9 +420,9 @@ void ColouredShape::Update(float dt) {
 }
 
 void ColouredShape::RefreshGroup() {
-    std::vector<Shape*> group = FindGroup(GetLevel().Links(), *this);
+    std::vector<Shape*> group = Context().Linking().GroupOf(*this);
     int size = static_cast<int>(group.size());
-    bool groupable = size >= GetLevel().Parameters().minGroupSize;
+    bool groupable = size >= Context().Parameters().minGroupSize;
     for (Shape* member : group) {
         if (ColouredShape* coloured = member->AsColoured()) {
             coloured->groupSize_ = size;
@@ -425,7 +438,7 @@ void ColouredShape::SetGroupable(bool groupable) {
 }
 
 void ColouredShape::RemoveInGroup(ClickStatistics& stats) {
-    stats.Record(*this);
+    stats.Record(Snapshot());
     Kill();
 }
 

@@ -31,9 +31,10 @@ namespace kesto::animate {
 class Animation;
 }
 
-class Level;
+class LevelContext;
 class ColouredShape;
 struct ClickStatistics;
+struct ShapeSnapshot;
 
 enum class ShapeColour : int { Red = 0, Yellow = 1, Blue = 2, Purple = 3, Orange = 4 };
 // "Red", "Yellow", "Blue", "Purple", "Orange"; "" outside 0-4.
@@ -47,6 +48,12 @@ enum class ShakeKind {
     Hint,         // 1.5 s, amplitude 2, swelling and fading
     Warning,      // looping, amplitude 3: the shape is outside the field
     Bomb,         // looping, amplitude 5: a lightning shape at rest
+};
+
+// Where a shape's body starts: a field position and an angle in radians.
+struct ShapePose {
+    kesto::Vector2f position{0, 0};
+    float angle = 0.0f;
 };
 
 // The life controller: outside the field for longer than the grace time,
@@ -79,9 +86,11 @@ private:
 
 class Shape : public physics::Circle, public ShapeLife {
 public:
-    // Creates the body (static; kinds change it) in the level's world with
-    // radius 35 x scale, at the origin.
-    Shape(Level& level, kesto::Atom name);
+    // Creates the body in the level's world, once: radius 35 x scale, at
+    // pose. A dynamic shape weighs 0.1 and never turns; gravityScale -1
+    // makes it rise.
+    Shape(LevelContext& level, kesto::Atom name, const ShapePose& pose, bool dynamic,
+          float gravityScale = 1.0f);
     ~Shape() override;
 
     // --- what the world and the scene call ----------------------------------
@@ -120,7 +129,7 @@ public:
     void Shake(ShakeKind kind);
     bool IsShaking() const { return shaking_; }
 
-    Level& GetLevel() const { return *level_; }
+    LevelContext& Context() const { return *level_; }
     float X() const { return x_; }
     float Y() const { return y_; }
     kesto::Vector2f Position() const { return {x_, y_}; }
@@ -136,6 +145,8 @@ public:
     kesto::lib3d::node::Node* Sprite() const { return sprite_.get(); }
     // Creation number within the level: a stable order for ties and hashes.
     int Serial() const { return serial_; }
+    // The shape as it is now, for the record of the click removing it.
+    ShapeSnapshot Snapshot() const;
 
     // The node a dying shape flies into (a newborn monster, a fish).
     void SetEvolveTarget(kesto::lib3d::node::Node* target) { evolveTarget_.reset(target); }
@@ -145,9 +156,6 @@ protected:
     // Kinds call this from CreateSprite: the sprite becomes the node the
     // body moves.
     void AdoptSprite(kesto::lib3d::node::Node* sprite);
-    // A dynamic body of mass 0.1 that never turns.
-    void MakeLightDynamic();
-    void MakeStatic();
 
 private:
     friend class ShakeAnimation;
@@ -157,7 +165,7 @@ private:
     // ask the scene every frame.
     void MoveSprite(kesto::lib3d::node::Node& sprite, kesto::Vector2f position);
 
-    Level* level_;
+    LevelContext* level_;
     int serial_;
     float x_ = 0, y_ = 0;
     float previousX_ = 0, previousY_ = 0;
@@ -182,7 +190,8 @@ private:
 // coloured family.
 class ColouredShape : public Shape {
 public:
-    ColouredShape(Level& level, kesto::Atom name, int colour);
+    ColouredShape(LevelContext& level, kesto::Atom name, int colour, const ShapePose& pose = {},
+                  bool dynamic = true, float gravityScale = 1.0f);
     ~ColouredShape() override;
 
     bool CreateSprite(kesto::lib3d::node::Node& root) override;

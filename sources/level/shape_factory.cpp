@@ -8,8 +8,9 @@ ShapeFactory& ShapeFactory::Instance() {
 }
 
 ShapeFactory::ShapeFactory() {
-    Register(ShapeKind::Coloured, [](Level& level, const ShapeRecipe& recipe, kesto::Atom name) {
-        return std::make_unique<ColouredShape>(level, name, recipe.colour);
+    Register(ShapeKind::Coloured, [](LevelContext& level, const ShapeRecipe& recipe,
+                                     kesto::Atom name, const ShapePose& pose) {
+        return std::make_unique<ColouredShape>(level, name, recipe.colour, pose);
     });
     RegisterSpecialShapeKinds(*this);
     RegisterMonsterKind(*this);
@@ -23,8 +24,8 @@ bool ShapeFactory::Has(ShapeKind kind) const {
     return static_cast<bool>(creators_[static_cast<std::size_t>(kind)]);
 }
 
-std::unique_ptr<Shape> ShapeFactory::Create(Level& level, const ShapeRecipe& recipe,
-                                            kesto::Atom name) const {
+std::unique_ptr<Shape> ShapeFactory::Create(LevelContext& level, const ShapeRecipe& recipe,
+                                            kesto::Atom name, const ShapePose& pose) const {
     const Creator& creator = creators_[static_cast<std::size_t>(recipe.kind)];
-    return creator ? creator(level, recipe, name) : nullptr;
+    return creator ? creator(level, recipe, name, pose) : nullptr;
 }

@@ -14,12 +14,14 @@
 #include <functional>
 #include <memory>
 
-class Level;
+class LevelContext;
 class Shape;
+struct ShapePose;
 
 class ShapeFactory {
 public:
-    using Creator = std::function<std::unique_ptr<Shape>(Level&, const ShapeRecipe&, kesto::Atom)>;
+    using Creator = std::function<std::unique_ptr<Shape>(LevelContext&, const ShapeRecipe&,
+                                                         kesto::Atom, const ShapePose&)>;
 
     // The process-wide factory, with the coloured shape registered.
     static ShapeFactory& Instance();
@@ -27,9 +29,10 @@ public:
     ShapeFactory();
     void Register(ShapeKind kind, Creator creator);
     bool Has(ShapeKind kind) const;
-    // The body is at the origin and the sprite not made yet; null when the
+    // The body starts at pose and the sprite is not made yet; null when the
     // kind has no creator.
-    std::unique_ptr<Shape> Create(Level& level, const ShapeRecipe& recipe, kesto::Atom name) const;
+    std::unique_ptr<Shape> Create(LevelContext& level, const ShapeRecipe& recipe, kesto::Atom name,
+                                  const ShapePose& pose) const;
 
 private:
     static constexpr std::size_t kKinds = static_cast<std::size_t>(ShapeKind::GrayRock) + 1;

@@ -1,11 +1,12 @@
 // Soap bubbles, ice cubes, bottles, lightning shapes, stones,
-// indestructible shapes and gray rocks; the score's lightning conversion.
+// indestructible shapes and gray rocks.
 
 #include "level/shape_kinds.h"
 
 #include "kesto/animate/animation.h"
 #include "kesto/lib3d/scene/sprite.h"
-#include "level/level.h"
+#include "level/click_statistics.h"
+#include "level/level_context.h"
 #include "level/shape_factory.h"
 
 #include <algorithm>
@@ -19,7 +20,6 @@ constexpr float kLayerStep = 0.05f;  // depth between stacked pictures
 constexpr float kLayerShrink = 0.1f; // each further picture is this much smaller
 constexpr float kIceDepthOffset = -0.2f;
 const std::string kBombAtlas = "data/shapes/bomb.atlas";
-constexpr float kNearestLimit = 10000.0f; // field units: farther shapes are never converted
 
 kesto::lib3d::node::Node& FindLayer(kesto::lib3d::node::Node& root, const char* name) {
     kesto::lib3d::node::Node* layer = root.find_node(kesto::Atom(name), true);
@@ -27,7 +27,7 @@ kesto::lib3d::node::Node& FindLayer(kesto::lib3d::node::Node& root, const char* 
 }
 
 // A sprite showing a picture file, when the picture may be loaded.
-kesto::lib3d::node::Sprite* PictureSprite(const Level& level, kesto::Atom name,
+kesto::lib3d::node::Sprite* PictureSprite(const LevelContext& level, kesto::Atom name,
                                           kesto::lib3d::node::Node& parent,
                                           const std::string& picture, kesto::Vector3f position) {
     auto* sprite = new kesto::lib3d::node::Sprite(name, &parent);
@@ -61,7 +61,7 @@ void ShapeOverlay::Create(const Shape& shape, kesto::lib3d::node::Node& root, co
     kesto::Vector2f at = shape.SpritePosition();
     for (const auto& [depth, scale] : depthAndScale) {
         kesto::lib3d::node::Sprite* sprite =
-            PictureSprite(shape.GetLevel(), kesto::Atom(), parent, picture, {at.x, at.y, depth});
+            PictureSprite(shape.Context(), kesto::Atom(), parent, picture, {at.x, at.y, depth});
         sprite->set_scale({scale, scale, 1.0f});
         sprites_.emplace_back(sprite);
     }
@@ -99,11 +99,10 @@ void ShapeOverlay::Clear() {
 
 // ---- SoapBubble ---------------------------------------------------------------------------------
 
-SoapBubble::SoapBubble(Level& level, kesto::Atom name, int colour, float strength)
-    : ColouredShape(level, name, colour), strength_(strength) {
-    if (b2Body* body = get_body())
-        body->SetGravityScale(-strength_); // it rises, a double bubble twice as fast
-}
+// It rises, a double bubble twice as fast.
+SoapBubble::SoapBubble(LevelContext& level, kesto::Atom name, int colour, float strength,
+                       const ShapePose& pose)
+    : ColouredShape(level, name, colour, pose, true, -strength), strength_(strength) {}
 
 bool SoapBubble::CreateSprite(kesto::lib3d::node::Node& root) {
     ColouredShape::CreateSprite(root);
@@ -127,10 +126,11 @@ void SoapBubble::StartDying() {
 
 // ---- IceCube ------------------------------------------------------------------------------------
 
-IceCube::IceCube(Level& level, kesto::Atom name, int colour, int layers)
-    : ColouredShape(level, name, colour), layers_(layers), layersLeft_(std::max(layers, 1)) {
-    MakeStatic(); // frozen where it was placed
-}
+// Frozen where it was placed: a static body.
+IceCube::IceCube(LevelContext& level, kesto::Atom name, int colour, int layers,
+                 const ShapePose& pose)
+    : ColouredShape(level, name, colour, pose, false), layers_(layers),
+      layersLeft_(std::max(layers, 1)) {}
 
 bool IceCube::CreateSprite(kesto::lib3d::node::Node& root) {
     ColouredShape::CreateSprite(root);
@@ -155,7 +155,7 @@ bool IceCube::CanLinkWith(const Shape& other) const {
 }
 
 bool IceCube::OnRemove() {
-    GetLevel().Links().UnlinkAll(*this);
+    Context().Linking().UnlinkAll(*this);
     if (won_) {
         layerSprites_.Clear();
         layersLeft_ = 0;
@@ -175,7 +175,8 @@ void IceCube::StartDying() {
 
 // ---- Bottle -------------------------------------------------------------------------------------
 
-Bottle::Bottle(Level& level, kesto::Atom name) : ColouredShape(level, name, kColour) {}
+Bottle::Bottle(LevelContext& level, kesto::Atom name, const ShapePose& pose)
+    : ColouredShape(level, name, kColour, pose) {}
 
 Bottle::~Bottle() = default;
 
@@ -183,8 +184,8 @@ bool Bottle::CreateSprite(kesto::lib3d::node::Node& root) {
     ColouredShape::CreateSprite(root);
     if (kesto::lib3d::node::Node* sprite = Sprite()) {
         kesto::lib3d::node::Sprite* bottle = PictureSprite(
-            GetLevel(), kesto::Atom("Bottle"), *sprite, "data/shapes/bottle", {0, 0, -0.2f});
-        bottleAnimation_ = GetLevel().Pictures().LoadAnimation("shapes/bottle.anim");
+            Context(), kesto::Atom("Bottle"), *sprite, "data/shapes/bottle", {0, 0, -0.2f});
+        bottleAnimation_ = Context().Pictures().LoadAnimation("shapes/bottle.anim");
         if (bottleAnimation_)
             bottleAnimation_->bind(*bottle, true);
     }
@@ -200,7 +201,7 @@ void Bottle::Update(float dt) {
 void Bottle::RemoveInGroup(ClickStatistics& stats) {
     // The mana itself comes with the group's removal (ManaValue); the
     // bottle only shows where it goes.
-    Level& level = GetLevel();
+    LevelContext& level = Context();
     if (level.HasMana())
         if (LevelHud* hud = level.Hud())
             hud->FlyBottle(SpritePosition());
@@ -215,8 +216,9 @@ void Bottle::StartDying() {
 
 // ---- LightningShape ----------------------------------------------------------------------------
 
-LightningShape::LightningShape(Level& level, kesto::Atom name, int colour)
-    : ColouredShape(level, name, colour) {}
+LightningShape::LightningShape(LevelContext& level, kesto::Atom name, int colour,
+                               const ShapePose& pose)
+    : ColouredShape(level, name, colour, pose) {}
 
 LightningShape::~LightningShape() = default;
 
@@ -227,7 +229,7 @@ bool LightningShape::CreateSprite(kesto::lib3d::node::Node& root) {
         return true;
     auto* bomb = new kesto::lib3d::node::Sprite(kesto::Atom("Bomb"), sprite);
     bomb->set_position({0, 0, -0.5f});
-    const LevelPictures& pictures = GetLevel().Pictures();
+    const LevelPictures& pictures = Context().Pictures();
     bombSprite_.reset(bomb);
     // The animation picks frames of the atlas: without it there is nothing
     // to pick.
@@ -254,13 +256,12 @@ void LightningShape::StartDying() {
 
 // ---- obstacles ----------------------------------------------------------------------------------
 
-Stone::Stone(Level& level, kesto::Atom name, int variant) : Shape(level, name), variant_(variant) {
-    MakeStatic();
-}
+Stone::Stone(LevelContext& level, kesto::Atom name, int variant, const ShapePose& pose)
+    : Shape(level, name, pose, false), variant_(variant) {}
 
 bool Stone::CreateSprite(kesto::lib3d::node::Node& root) {
     kesto::Vector2f at = Position();
-    AdoptSprite(PictureSprite(GetLevel(), kesto::Atom(), root,
+    AdoptSprite(PictureSprite(Context(), kesto::Atom(), root,
                               "data/stones/stone" + std::to_string(variant_),
                               {at.x, at.y, kSpriteDepth}));
     return true;
@@ -270,24 +271,23 @@ bool Stone::CanLinkWith(const Shape& other) const {
     return Shape::CanLinkWith(other) && other.Kind() != 2;
 }
 
-IndestructibleShape::IndestructibleShape(Level& level, kesto::Atom name) : Shape(level, name) {
-    MakeLightDynamic();
-}
+IndestructibleShape::IndestructibleShape(LevelContext& level, kesto::Atom name,
+                                         const ShapePose& pose)
+    : Shape(level, name, pose, true) {}
 
 bool IndestructibleShape::CreateSprite(kesto::lib3d::node::Node& root) {
     kesto::Vector2f at = Position();
-    AdoptSprite(PictureSprite(GetLevel(), kesto::Atom(), root, "data/shapes/indestructible",
+    AdoptSprite(PictureSprite(Context(), kesto::Atom(), root, "data/shapes/indestructible",
                               {at.x, at.y, kSpriteDepth}));
     return true;
 }
 
-GrayRock::GrayRock(Level& level, kesto::Atom name) : Shape(level, name) {
-    MakeLightDynamic();
-}
+GrayRock::GrayRock(LevelContext& level, kesto::Atom name, const ShapePose& pose)
+    : Shape(level, name, pose, true) {}
 
 bool GrayRock::CreateSprite(kesto::lib3d::node::Node& root) {
     kesto::Vector2f at = Position();
-    AdoptSprite(PictureSprite(GetLevel(), kesto::Atom(), root, "data/shapes/gray",
+    AdoptSprite(PictureSprite(Context(), kesto::Atom(), root, "data/shapes/gray",
                               {at.x, at.y, kSpriteDepth}));
     return true;
 }
@@ -295,97 +295,33 @@ bool GrayRock::CreateSprite(kesto::lib3d::node::Node& root) {
 // ---- registration -------------------------------------------------------------------------------
 
 void RegisterSpecialShapeKinds(ShapeFactory& factory) {
-    factory.Register(ShapeKind::SoapBubble,
-                     [](Level& level, const ShapeRecipe& r, kesto::Atom name) {
-                         return std::make_unique<SoapBubble>(level, name, r.colour,
-                                                             r.strength > 0 ? r.strength : 1.0f);
-                     });
-    factory.Register(ShapeKind::IceCube, [](Level& level, const ShapeRecipe& r, kesto::Atom name) {
-        return std::make_unique<IceCube>(level, name, r.colour, r.layers);
+    factory.Register(ShapeKind::SoapBubble, [](LevelContext& level, const ShapeRecipe& r,
+                                               kesto::Atom name, const ShapePose& pose) {
+        return std::make_unique<SoapBubble>(level, name, r.colour,
+                                            r.strength > 0 ? r.strength : 1.0f, pose);
     });
-    factory.Register(ShapeKind::Bottle, [](Level& level, const ShapeRecipe&, kesto::Atom name) {
-        return std::make_unique<Bottle>(level, name);
+    factory.Register(ShapeKind::IceCube, [](LevelContext& level, const ShapeRecipe& r,
+                                            kesto::Atom name, const ShapePose& pose) {
+        return std::make_unique<IceCube>(level, name, r.colour, r.layers, pose);
     });
-    factory.Register(ShapeKind::Lightning,
-                     [](Level& level, const ShapeRecipe& r, kesto::Atom name) {
-                         return std::make_unique<LightningShape>(level, name, r.colour);
-                     });
-    factory.Register(ShapeKind::Stone, [](Level& level, const ShapeRecipe& r, kesto::Atom name) {
-        return std::make_unique<Stone>(level, name, r.variant);
+    factory.Register(ShapeKind::Bottle, [](LevelContext& level, const ShapeRecipe&,
+                                           kesto::Atom name, const ShapePose& pose) {
+        return std::make_unique<Bottle>(level, name, pose);
     });
-    factory.Register(ShapeKind::Indestructible,
-                     [](Level& level, const ShapeRecipe&, kesto::Atom name) {
-                         return std::make_unique<IndestructibleShape>(level, name);
-                     });
-    factory.Register(ShapeKind::GrayRock, [](Level& level, const ShapeRecipe&, kesto::Atom name) {
-        return std::make_unique<GrayRock>(level, name);
+    factory.Register(ShapeKind::Lightning, [](LevelContext& level, const ShapeRecipe& r,
+                                              kesto::Atom name, const ShapePose& pose) {
+        return std::make_unique<LightningShape>(level, name, r.colour, pose);
     });
-}
-
-// ---- the level's side -------------------------------------------------------------------------
-
-void SpecialStateDeleter::operator()(SpecialState* state) const {
-    delete state;
-}
-
-SpecialState& Level::Specials() {
-    if (!specials_)
-        specials_.reset(new SpecialState);
-    return *specials_;
-}
-
-void Level::UpdateFish(float dt) {
-    SpecialState& specials = Specials();
-    UpdateFishes(*this, specials, dt);
-    if (specials.wave && specials.wave->Advance(dt)) {
-        specials.wave.reset();
-        clickStats_.FinishClick();
-        int goal = parameters_.starCountGoal;
-        bool goalReached = goal != 0 && CollectedMonsters() >= goal;
-        if (!goalReached && !ended_)
-            inputEnabled_ = true;
-    }
-}
-
-void Level::SpawnFish() {
-    SpecialState& specials = Specials();
-    // Fish swim straight through water levels and leap in arcs elsewhere.
-    FishPath path = DrawFishPath(*this, Random(), entry_.type == "water");
-    specials.fishes.push_back(std::make_unique<Fish>(*this, path));
-}
-
-void Level::ConvertToLightning(ClickStatistics& stats) {
-    const kesto::Vector2f click{stats.current.clickX, stats.current.clickY};
-    Shape* nearest = nullptr;
-    float nearestDistance = kNearestLimit;
-    for (const auto& shape : shapes_) {
-        if (shape->IsDead() || shape->Kind() != 0 || shape->GroupSize() < parameters_.minGroupSize)
-            continue;
-        // An ice cube with two layers would refuse to go and stay under
-        // its replacement.
-        if (!shape->CountsForMonster())
-            continue;
-        kesto::Vector2f d = shape->Position() - click;
-        float distance = std::hypot(d.x, d.y);
-        if (distance < nearestDistance) { // ties keep the earlier shape
-            nearest = shape.get();
-            nearestDistance = distance;
-        }
-    }
-    if (!nearest)
-        return;
-    auto lightning = std::make_unique<LightningShape>(*this, kesto::Atom(), nearest->Colour());
-    float angle = nearest->get_body() ? nearest->get_body()->GetAngle() : 0.0f;
-    lightning->Place(nearest->Position());
-    lightning->set_transform(nearest->Position(), angle);
-    links_->TransferLinks(*nearest, *lightning);
-    nearest->Kill(); // replaced, not removed: nothing is scored
-    if (sceneRoot_)
-        lightning->set_root_node(*sceneRoot_);
-    lightning->RefreshGroup();
-    Shape& added = AddShape(std::move(lightning));
-    if (services_.host)
-        services_.host->ShowProfileHint("bomb"); // once per profile: the host keeps count
-    if (hud_)
-        hud_->ShowLabel(added.Position(), "bonus_lightning");
+    factory.Register(ShapeKind::Stone, [](LevelContext& level, const ShapeRecipe& r,
+                                          kesto::Atom name, const ShapePose& pose) {
+        return std::make_unique<Stone>(level, name, r.variant, pose);
+    });
+    factory.Register(ShapeKind::Indestructible, [](LevelContext& level, const ShapeRecipe&,
+                                                   kesto::Atom name, const ShapePose& pose) {
+        return std::make_unique<IndestructibleShape>(level, name, pose);
+    });
+    factory.Register(ShapeKind::GrayRock, [](LevelContext& level, const ShapeRecipe&,
+                                             kesto::Atom name, const ShapePose& pose) {
+        return std::make_unique<GrayRock>(level, name, pose);
+    });
 }

@@ -1,6 +1,5 @@
 #pragma once
-// The shapes that change the rules locally, and what the level keeps for
-// them between frames.
+// The shapes that change the rules locally.
 //
 //   SoapBubble           kind 0, rises (gravity scale -strength)
 //   IceCube              kind 0, static, loses one layer per removal
@@ -13,12 +12,9 @@
 //
 // Bubbles and ice cubes draw extra pictures on layers of their own
 // ("BubblesLayer", "FrozenLayer"); those follow the shape's sprite every
-// frame and go when the shape starts dying. The fish live in SpecialState
-// (fish.h), the running lightning wave too (lightning.h).
+// frame and go when the shape starts dying.
 
 #include "kesto/animate/target.h"
-#include "level/fish.h"
-#include "level/lightning.h"
 #include "level/shape.h"
 
 #include <memory>
@@ -26,14 +22,6 @@
 
 class LevelPictures;
 class ShapeFactory;
-
-struct SpecialState {
-    std::vector<std::unique_ptr<Fish>> fishes; // creation order
-    std::unique_ptr<LightningWave> wave;       // while lightning runs
-    // What the fish swallowed in this level (for the achievements).
-    int shapesEaten = 0;
-    int monstersEaten = 0;
-};
 
 // Pictures of a special shape that live outside its sprite, on a layer of
 // their own, and keep to the sprite's position.
@@ -59,7 +47,8 @@ private:
 
 class SoapBubble : public ColouredShape {
 public:
-    SoapBubble(Level& level, kesto::Atom name, int colour, float strength);
+    SoapBubble(LevelContext& level, kesto::Atom name, int colour, float strength,
+               const ShapePose& pose = {});
     bool CreateSprite(kesto::lib3d::node::Node& root) override;
     void sync_after_step() override;
     bool IsBubble() const override { return true; }
@@ -74,7 +63,8 @@ private:
 
 class IceCube : public ColouredShape {
 public:
-    IceCube(Level& level, kesto::Atom name, int colour, int layers);
+    IceCube(LevelContext& level, kesto::Atom name, int colour, int layers,
+            const ShapePose& pose = {});
     bool CreateSprite(kesto::lib3d::node::Node& root) override;
     void sync_after_step() override;
     bool CanLinkWith(const Shape& other) const override;
@@ -100,7 +90,7 @@ public:
     static constexpr int kColour = 1;
     static constexpr float kManaValue = 15.0f;
 
-    Bottle(Level& level, kesto::Atom name);
+    Bottle(LevelContext& level, kesto::Atom name, const ShapePose& pose = {});
     ~Bottle() override;
     bool CreateSprite(kesto::lib3d::node::Node& root) override;
     void Update(float dt) override;
@@ -116,7 +106,7 @@ private:
 
 class LightningShape : public ColouredShape {
 public:
-    LightningShape(Level& level, kesto::Atom name, int colour);
+    LightningShape(LevelContext& level, kesto::Atom name, int colour, const ShapePose& pose = {});
     ~LightningShape() override;
     bool CreateSprite(kesto::lib3d::node::Node& root) override;
     void Update(float dt) override;
@@ -133,7 +123,7 @@ private:
 
 class Stone : public Shape {
 public:
-    Stone(Level& level, kesto::Atom name, int variant);
+    Stone(LevelContext& level, kesto::Atom name, int variant, const ShapePose& pose = {});
     bool CreateSprite(kesto::lib3d::node::Node& root) override;
     int Kind() const override { return 2; }
     std::string ColourName() const override { return variant_ <= 10 ? "Green" : "Gray"; }
@@ -149,7 +139,7 @@ private:
 
 class IndestructibleShape : public Shape {
 public:
-    IndestructibleShape(Level& level, kesto::Atom name);
+    IndestructibleShape(LevelContext& level, kesto::Atom name, const ShapePose& pose = {});
     bool CreateSprite(kesto::lib3d::node::Node& root) override;
     int Kind() const override { return 3; }
     std::string ColourName() const override { return "Gray"; }
@@ -160,7 +150,7 @@ public:
 
 class GrayRock : public Shape {
 public:
-    GrayRock(Level& level, kesto::Atom name);
+    GrayRock(LevelContext& level, kesto::Atom name, const ShapePose& pose = {});
     bool CreateSprite(kesto::lib3d::node::Node& root) override;
     int Kind() const override { return 4; }
     std::string ColourName() const override { return "Gray"; }

@@ -34,7 +34,7 @@ physics::Box& PhysicsTest::CreateFloor() {
 physics::Circle& PhysicsTest::CreateBall(kesto::Vector2f position, float radius,
                                          physics::FixtureSettings fixture) {
     physics::BodySettings settings;
-    settings.type = b2_dynamicBody;
+    settings.type = physics::BodyType::Dynamic;
     settings.position_pixels = position;
     settings.fixture = fixture;
     nodes_.push_back(std::make_unique<physics::Circle>(*world_, radius, settings));

@@ -9,6 +9,9 @@
 #include "physics/world.h"
 
 #include "kesto/lib3d/node/node.h"
+
+// These tests look at the Box2D objects behind the physics nodes.
+#include <box2d/box2d.h>
 #include "test_support.h"
 
 #include <gtest/gtest.h>

@@ -244,9 +244,59 @@ TEST_F(PhysicsTest, AttractionPointPullsDynamicBodiesOnly) {
     EXPECT_EQ(wall.get_body()->GetPosition(), b2Vec2(200.0f / 30, 10));
 }
 
+// A body that enters the broad phase at the origin is, once made, the body
+// made at the origin and moved by hand: same place, same tree, so a crowd
+// of them plays out bit for bit the same. One made in place may not.
+TEST_F(PhysicsTest, BodyEnteringAtTheOriginPlaysLikeOneMovedThere) {
+    auto run = [](bool settingsOnly) {
+        physics::World world({0.0f, -10.0f});
+        physics::Box floor(world, {960, 20}, {0, 0});
+        floor.create_body({.position_pixels = {480, 10}});
+        std::vector<std::unique_ptr<physics::Circle>> balls;
+        for (int i = 0; i < 40; ++i) {
+            const kesto::Vector2f at{100.0f + 19.0f * static_cast<float>(i % 40),
+                                     60.0f + 23.0f * static_cast<float>(i % 7)};
+            physics::BodySettings settings{.type = physics::BodyType::Dynamic,
+                                           .position_pixels = at,
+                                           .rotation = 0.25f,
+                                           .mass = 0.1f,
+                                           .no_inertia = true};
+            if (settingsOnly) {
+                settings.enter_at_origin = true;
+                balls.push_back(std::make_unique<physics::Circle>(world, 35.0f, settings));
+            } else {
+                settings.position_pixels = {0, 0};
+                settings.rotation = 0.0f;
+                balls.push_back(std::make_unique<physics::Circle>(world, 35.0f, settings));
+                balls.back()->set_transform(at, 0.25f);
+            }
+        }
+        EXPECT_EQ(balls[3]->get_position(), balls[3]->get_body_position());
+        EXPECT_FLOAT_EQ(balls[3]->get_angle(), 0.25f);
+        EXPECT_FLOAT_EQ(balls[3]->get_mass(), 0.1f);
+        EXPECT_EQ(balls[3]->get_inertia(), 0.0f);
+        for (int i = 0; i < 120; ++i)
+            world.step(1.0f / 60);
+        std::vector<kesto::Vector2f> state;
+        for (const auto& ball : balls) {
+            state.push_back(ball->get_position_meters());
+            state.push_back(ball->get_linear_velocity_meters());
+        }
+        return state;
+    };
+    const auto entered = run(true);
+    const auto moved = run(false);
+    ASSERT_EQ(entered.size(), moved.size());
+    for (std::size_t i = 0; i < entered.size(); ++i) {
+        EXPECT_EQ(entered[i].x, moved[i].x) << i;
+        EXPECT_EQ(entered[i].y, moved[i].y) << i;
+    }
+}
+
 TEST_F(PhysicsTest, NodesAndJointsOutliveWhatTheyHold) {
     physics::Box& floor = CreateFloor();
-    auto ball = std::make_unique<physics::Circle>(*world_, 10.0f, physics::BodySettings{.type = b2_dynamicBody});
+    auto ball = std::make_unique<physics::Circle>(
+        *world_, 10.0f, physics::BodySettings{.type = physics::BodyType::Dynamic});
     auto link = std::make_unique<physics::DistanceJoint>(*world_, floor, *ball, physics::DistanceSettings{});
     ASSERT_EQ(world_->get_joints().size(), 1u);
 

@@ -109,6 +109,6 @@ private:
 // is not one of them.
 std::optional<JointKind> joint_kind_from_word(std::string_view word);
 // The body type words ("StaticBody", "KinematicBody", "DynamicBody").
-std::optional<b2BodyType> body_type_from_word(std::string_view word);
+std::optional<BodyType> body_type_from_word(std::string_view word);
 
 } // namespace physics

@@ -18,9 +18,13 @@
 #include "kesto/atom.h"
 #include "kesto/math.h"
 
-#include <box2d/box2d.h>
-
 #include <optional>
+
+class b2Joint;
+class b2DistanceJoint;
+class b2RevoluteJoint;
+class b2MouseJoint;
+struct b2JointDef;
 
 namespace physics {
 

@@ -10,7 +10,8 @@
 //
 // Units: everything given to or read from a node here is in scene pixels
 // (and radians); the world's PixelsInMeter converts to Box2D's metres. The
-// only exception is the raw b2Body, which speaks metres.
+// exceptions say so in their names (..._meters), and the raw body behind a
+// node, which only the physics tests and raw baselines touch.
 //
 // The scene node linked to a physics node is not owned by it. Usually the
 // body drives the scene node (after every step); a node bound with
@@ -19,9 +20,11 @@
 #include "kesto/atom.h"
 #include "kesto/math.h"
 
-#include <box2d/box2d.h>
-
 #include <cstdint>
+
+class b2Body;
+class b2Shape;
+struct b2FixtureDef;
 
 namespace kesto::lib3d::node {
 class Node;
@@ -42,10 +45,14 @@ struct FixtureSettings {
     std::int16_t group = 0;
 };
 
+// How a body moves: never (static), only as told (kinematic), or under the
+// forces of the world (dynamic).
+enum class BodyType { Static, Kinematic, Dynamic };
+
 // What a body starts with. Units are pixels where lengths are involved; the
 // defaults are Box2D's own body defaults.
 struct BodySettings {
-    b2BodyType type = b2_staticBody;
+    BodyType type = BodyType::Static;
     kesto::Vector2f position_pixels{0, 0};
     float rotation = 0.0f; // radians
     kesto::Vector2f linear_velocity_pixels{0, 0}; // pixels per second
@@ -54,11 +61,20 @@ struct BodySettings {
     float angular_damping = 0.0f;
     float gravity_scale = 1.0f;
     float mass = 0.0f; // kg; above 0 it replaces the mass the shape gives
+    // With mass above 0: the body's rotational inertia is 0 instead of the
+    // shape's scaled to the new mass, so that no contact turns it.
+    bool no_inertia = false;
     bool allow_sleep = true;
     bool awake = true;
     bool fixed_rotation = false;
     bool bullet = false;
     bool active = true;
+    // The body joins the broad phase at the origin and is then moved to its
+    // position and rotation. Box2D's tree of bounding boxes keeps the shape
+    // of its history, and that shape decides the order in which contacts
+    // are found; bodies made in code mid-game use this so that a field
+    // plays exactly as it did when its levels were tuned.
+    bool enter_at_origin = false;
     FixtureSettings fixture;
 };
 
@@ -114,6 +130,30 @@ public:
     kesto::lib3d::node::Node* get_scene_node() const { return scene_node_; }
     bool is_driven_by_scene() const { return driven_by_scene_; }
 
+    // --- the body's state -------------------------------------------------------
+    bool has_body() const { return body_ != nullptr; }
+    // Static for a node without a body.
+    BodyType get_body_type() const;
+    // The body's current position in pixels (not the recorded one), its
+    // angle in radians; the recorded position and 0 without a body.
+    kesto::Vector2f get_body_position() const;
+    float get_angle() const;
+    // Pixels per second.
+    void set_linear_velocity(kesto::Vector2f velocity_pixels);
+    kesto::Vector2f get_linear_velocity() const;
+    // Multiplies the velocity as the body holds it, without a round trip
+    // through pixels.
+    void scale_linear_velocity(float factor);
+    float get_gravity_scale() const;
+    float get_mass() const;
+    float get_inertia() const;
+    // The body's own numbers in metres, for state hashes that must not
+    // depend on a unit conversion; zero without a body.
+    kesto::Vector2f get_position_meters() const;
+    kesto::Vector2f get_linear_velocity_meters() const;
+
+    // The Box2D body, for the physics tests and raw baselines only (they
+    // include box2d themselves).
     b2Body* get_body() const { return body_; }
     // Null once the world is gone.
     World* get_world() const { return world_; }

@@ -18,8 +18,6 @@
 #include "kesto/math.h"
 #include "kesto/resource/filesystem_string.h"
 
-#include <box2d/box2d.h>
-
 #include <memory>
 #include <string>
 #include <string_view>
@@ -28,6 +26,7 @@
 namespace kesto::lib3d::node {
 class Node;
 }
+class b2World;
 
 namespace physics {
 
@@ -97,14 +96,16 @@ public:
 
     // --- units -----------------------------------------------------------------
     float to_meters(float pixels) const { return pixels / pixels_in_meter_; }
-    b2Vec2 to_meters(kesto::Vector2f pixels) const {
+    kesto::Vector2f to_meters(kesto::Vector2f pixels) const {
         return {pixels.x / pixels_in_meter_, pixels.y / pixels_in_meter_};
     }
     float to_pixels(float meters) const { return meters * pixels_in_meter_; }
-    kesto::Vector2f to_pixels(b2Vec2 meters) const {
+    kesto::Vector2f to_pixels(kesto::Vector2f meters) const {
         return {meters.x * pixels_in_meter_, meters.y * pixels_in_meter_};
     }
 
+    // The Box2D world, for the physics tests and raw baselines only (they
+    // include box2d themselves).
     b2World& get_b2world() { return *world_; }
     const b2World& get_b2world() const { return *world_; }
 

@@ -109,9 +109,9 @@ std::uint64_t LevelStateHash(const Level& level) {
         h.Add(shape->GroupSize());
         h.Add(shape->IsDead());
         h.Add(shape->OutsideTime());
-        if (const b2Body* body = shape->get_body()) {
-            b2Vec2 p = body->GetPosition();
-            b2Vec2 v = body->GetLinearVelocity();
+        if (shape->has_body()) {
+            kesto::Vector2f p = shape->get_position_meters();
+            kesto::Vector2f v = shape->get_linear_velocity_meters();
             h.Add(p.x);
             h.Add(p.y);
             h.Add(v.x);

@@ -35,9 +35,9 @@ TEST_F(LevelTest, CreateLevelPlacesShapesInFileOrderAndDropsWhatItCannotMake) {
     EXPECT_FLOAT_EQ(a.Y(), 50);
     EXPECT_EQ(b.Colour(), 4);
     EXPECT_TRUE(b.IsYoung());
-    ASSERT_NE(a.get_body(), nullptr);
-    EXPECT_EQ(a.get_body()->GetType(), b2_dynamicBody);
-    EXPECT_FLOAT_EQ(a.get_body()->GetMass(), 0.1f);
+    ASSERT_TRUE(a.has_body());
+    EXPECT_EQ(a.get_body_type(), physics::BodyType::Dynamic);
+    EXPECT_FLOAT_EQ(a.get_mass(), 0.1f);
     EXPECT_FLOAT_EQ(a.get_radius(), 35.0f);
 }
 
@@ -157,7 +157,7 @@ TEST_F(LevelTest, ALaunchDrawsStartTargetKindAndColourInOrder) {
     EXPECT_FLOAT_EQ(shape.Y(), start.y);
     EXPECT_EQ(shape.Colour(), colour);
     EXPECT_EQ(random.State(), expect.State());
-    kesto::Vector2f pixels = level().World().to_pixels(shape.get_body()->GetLinearVelocity());
+    kesto::Vector2f pixels = shape.get_linear_velocity();
     kesto::Vector2f d = target - start;
     EXPECT_NEAR(std::hypot(pixels.x, pixels.y), 800.0f, 0.01f);
     EXPECT_NEAR(pixels.x * d.y - pixels.y * d.x, 0.0f, 0.5f); // aimed at the target
@@ -170,7 +170,7 @@ TEST_F(LevelTest, UnderwaterLaunchesAreAQuarterAsFast) {
                                        CannonItem("Cannon", 1, {100, 300, 0, 0}))));
     level().SpawnShape();
     ASSERT_EQ(level().Shapes().size(), 1u);
-    kesto::Vector2f v = level().World().to_pixels(level().Shapes()[0]->get_body()->GetLinearVelocity());
+    kesto::Vector2f v = level().Shapes()[0]->get_linear_velocity();
     EXPECT_NEAR(v.x, 200.0f, 0.01f);
     EXPECT_NEAR(v.y, 0.0f, 0.01f);
 }

@@ -13,7 +13,8 @@ namespace {
 // kind, as stones do.
 class Obstacle : public Shape {
 public:
-    explicit Obstacle(Level& level) : Shape(level, kesto::Atom("Obstacle")) { MakeStatic(); }
+    explicit Obstacle(Level& level, kesto::Vector2f at)
+        : Shape(level.Context(), kesto::Atom("Obstacle"), {at}, false) {}
     int Kind() const override { return 2; }
     std::string ColourName() const override { return "Gray"; }
     float LinkInset() const override { return 13.0f; }
@@ -24,8 +25,7 @@ public:
 };
 
 Shape& AddObstacle(Level& level, kesto::Vector2f at) {
-    auto shape = std::make_unique<Obstacle>(level);
-    shape->Place(at);
+    auto shape = std::make_unique<Obstacle>(level, at);
     return level.AddShape(std::move(shape));
 }
 
@@ -136,7 +136,7 @@ TEST_F(LevelTest, UnlinkingAndTransferKeepBothSidesInStep) {
     Shape& b = *Named("B");
     Shape& d = *Named("D");
 
-    auto fresh = std::make_unique<ColouredShape>(level(), kesto::Atom("N"), 1);
+    auto fresh = std::make_unique<ColouredShape>(level().Context(), kesto::Atom("N"), 1);
     fresh->Place(b.Position());
     Shape& n = level().AddShape(std::move(fresh));
     links.TransferLinks(b, n);

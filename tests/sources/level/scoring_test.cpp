@@ -116,7 +116,7 @@ TEST_F(ScoringTest, ConsecutiveMonsterClicksMakeACombo) {
 // A bottle for when the level's own kinds do not make one.
 class TestBottle : public ColouredShape {
 public:
-    TestBottle(Level& level, kesto::Atom name) : ColouredShape(level, name, 1) {}
+    TestBottle(Level& level, kesto::Atom name) : ColouredShape(level.Context(), name, 1) {}
     int Kind() const override { return 6; }
     float ManaValue() const override { return 15.0f; }
 };

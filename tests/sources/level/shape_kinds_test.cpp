@@ -42,11 +42,11 @@ protected:
     void FinishClickAt(kesto::Vector2f at) {
         level().Clicks().current.clickX = at.x;
         level().Clicks().current.clickY = at.y;
-        level().Clicks().FinishClick();
+        level().FileClick();
     }
     Fish& AddFish(const FishPath& path) {
         auto& fishes = level().Specials().fishes;
-        fishes.push_back(std::make_unique<Fish>(level(), path));
+        fishes.push_back(std::make_unique<Fish>(level().Context(), path));
         return *fishes.back();
     }
 };
@@ -61,20 +61,20 @@ TEST_F(SpecialShapesTest, EachKindHasItsBodyColourAndRules) {
         bool coloured;
         const char* colourName;
         float inset;
-        b2BodyType body;
+        physics::BodyType body;
         float gravityScale;
     };
     const Case cases[] = {
-        {kBubble, 0, true, "Blue", 10, b2_dynamicBody, -1},
-        {kDoubleBubble, 0, true, "Blue", 10, b2_dynamicBody, -2},
-        {kIce, 0, true, "Red", 10, b2_staticBody, 1},
-        {kDoubleIce, 0, true, "Red", 10, b2_staticBody, 1},
-        {kBottle, 6, true, "Yellow", 18, b2_dynamicBody, 1},
-        {"shapes/field/c/LightningPowerup/3", 5, true, "Purple", 10, b2_dynamicBody, 1},
-        {kStone, 2, false, "Green", 13, b2_staticBody, 1},
-        {kGrayStone, 2, false, "Gray", 13, b2_staticBody, 1},
-        {kIndestructible, 3, false, "Gray", 3, b2_dynamicBody, 1},
-        {kRock, 4, false, "Gray", -5, b2_dynamicBody, 1},
+        {kBubble, 0, true, "Blue", 10, physics::BodyType::Dynamic, -1},
+        {kDoubleBubble, 0, true, "Blue", 10, physics::BodyType::Dynamic, -2},
+        {kIce, 0, true, "Red", 10, physics::BodyType::Static, 1},
+        {kDoubleIce, 0, true, "Red", 10, physics::BodyType::Static, 1},
+        {kBottle, 6, true, "Yellow", 18, physics::BodyType::Dynamic, 1},
+        {"shapes/field/c/LightningPowerup/3", 5, true, "Purple", 10, physics::BodyType::Dynamic, 1},
+        {kStone, 2, false, "Green", 13, physics::BodyType::Static, 1},
+        {kGrayStone, 2, false, "Gray", 13, physics::BodyType::Static, 1},
+        {kIndestructible, 3, false, "Gray", 3, physics::BodyType::Dynamic, 1},
+        {kRock, 4, false, "Gray", -5, physics::BodyType::Dynamic, 1},
     };
     std::string items;
     for (std::size_t i = 0; i < std::size(cases); ++i)
@@ -90,12 +90,12 @@ TEST_F(SpecialShapesTest, EachKindHasItsBodyColourAndRules) {
         EXPECT_EQ(s->IsKind(0), c.coloured);
         EXPECT_EQ(s->ColourName(), c.colourName);
         EXPECT_FLOAT_EQ(s->LinkInset(), c.inset);
-        ASSERT_NE(s->get_body(), nullptr);
-        EXPECT_EQ(s->get_body()->GetType(), c.body);
-        EXPECT_FLOAT_EQ(s->get_body()->GetGravityScale(), c.gravityScale);
-        if (c.body == b2_dynamicBody) {
-            EXPECT_NEAR(s->get_body()->GetMass(), 0.1f, 1e-6f);
-            EXPECT_FLOAT_EQ(s->get_body()->GetInertia(), 0.0f);
+        ASSERT_TRUE(s->has_body());
+        EXPECT_EQ(s->get_body_type(), c.body);
+        EXPECT_FLOAT_EQ(s->get_gravity_scale(), c.gravityScale);
+        if (c.body == physics::BodyType::Dynamic) {
+            EXPECT_NEAR(s->get_mass(), 0.1f, 1e-6f);
+            EXPECT_FLOAT_EQ(s->get_inertia(), 0.0f);
         }
         ColouredShape* coloured = s->AsColoured();
         EXPECT_EQ(coloured != nullptr, c.coloured);
@@ -375,7 +375,7 @@ TEST_F(SpecialShapesTest, LightningChainsAndStrikesEachShapeOnce) {
                                                       ShapeItem("C", Colour(1), 480, 300))));
     Step();
     std::vector<Shape*> targets{Named("L1"), Named("A"), Named("L2"), Named("B"), Named("C")};
-    std::vector<LightningStep> steps = PlanLightningSteps(level(), *Named("L1"), targets);
+    std::vector<LightningStep> steps = PlanLightningSteps(level().Context(), *Named("L1"), targets);
     ASSERT_EQ(steps.size(), 4u);
     for (std::size_t i = 0; i < steps.size(); ++i) {
         EXPECT_EQ(steps[i].from, targets[i]);
@@ -401,7 +401,7 @@ TEST_F(SpecialShapesTest, TheWaveBranchesInOneStepFromEachShape) {
                                                       ShapeItem("NN", Colour(3), 300, 440))));
     Step();
     std::vector<Shape*> targets{Named("L"), Named("E"), Named("W"), Named("N"), Named("NN")};
-    std::vector<LightningStep> steps = PlanLightningSteps(level(), *Named("L"), targets);
+    std::vector<LightningStep> steps = PlanLightningSteps(level().Context(), *Named("L"), targets);
     ASSERT_EQ(steps.size(), 2u);
     EXPECT_EQ(steps[0].from, Named("L"));
     EXPECT_EQ(steps[0].to.size(), 3u);
@@ -519,9 +519,9 @@ TEST_F(SpecialShapesTest, FishEatAllButIceStonesAndIndestructibleShapes) {
 TEST_F(SpecialShapesTest, TappingAFishCostsManaAndRemovesIt) {
     Load(LevelXml(Properties({}), ""));
     AddFish({.x = 400, .y = 300, .speed = 100});
-    EXPECT_FALSE(TapFish(level(), 600, 300));
+    EXPECT_FALSE(level().TapFish(600, 300));
     EXPECT_FLOAT_EQ(level().Mana().Get(), 100.0f);
-    EXPECT_TRUE(TapFish(level(), 400 + Fish::kWidth / 2 - 1, 300 - Fish::kHeight / 2 + 1));
+    EXPECT_TRUE(level().TapFish(400 + Fish::kWidth / 2 - 1, 300 - Fish::kHeight / 2 + 1));
     EXPECT_TRUE(level().Specials().fishes.empty());
     EXPECT_FLOAT_EQ(level().Mana().Get(), 100.0f - Balance::Instance().manaPerFishTap);
     EXPECT_TRUE(services.log.Has("cue data/sounds/lightning_strike"));
@@ -571,7 +571,7 @@ TEST_F(SpecialShapesTest, PlayWithEveryKindIsReproducible) {
                 }
             if (round == 3 && !level().Specials().fishes.empty()) {
                 const Fish& fish = *level().Specials().fishes.front();
-                TapFish(level(), fish.X(), fish.Y());
+                level().TapFish(fish.X(), fish.Y());
             }
             Simulate(2.0f);
         }
