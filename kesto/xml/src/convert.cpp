@@ -239,7 +239,9 @@ template <class C> bool read_short_float(Cursor<C>& in, float& out) {
     return true;
 }
 
-template <class F, class C> bool read_extended_float(Cursor<C>& in, F& out) {
+// Kept out of line: inlined into read_float, its registers and stack frame
+// were set up for every number, though short decimals never get here.
+template <class F, class C> [[gnu::noinline]] bool read_extended_float(Cursor<C>& in, F& out) {
     long double value;
     if (!read_real(in, value))
         return false;
@@ -255,7 +257,7 @@ template <class F, class C> bool read_extended_float(Cursor<C>& in, F& out) {
     return true;
 }
 
-template <class F, class C> bool read_float(Cursor<C>& in, F& out) {
+template <class F, class C> inline bool read_float(Cursor<C>& in, F& out) {
     if constexpr (std::is_same_v<F, float>) {
         if (read_short_float(in, out))
             return true;
