@@ -57,6 +57,13 @@ template <class C> bool read_integer_part(Cursor<C>& in, Integer& out, bool allo
     }
     if (!in.is_digit())
         return false;
+    // Eighteen digits cannot reach 2^64: only longer numbers are checked
+    // digit by digit.
+    const std::size_t start = in.at;
+    std::uint64_t quick = 0;
+    for (; in.is_digit() && in.at - start < 18; ++in.at)
+        quick = quick * 10 + unsigned(in.digit());
+    out.magnitude = quick;
     constexpr std::uint64_t limit = std::numeric_limits<std::uint64_t>::max() / 10;
     for (; in.is_digit(); ++in.at) {
         unsigned d = unsigned(in.digit());
