@@ -129,9 +129,11 @@ void BM_RawLibjpeg(benchmark::State& state) {
 
 BENCHMARK(BM_RawLibpng)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoaderPng)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_DecodePicturePng)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RawLibjpeg)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoaderJpeg)->Unit(benchmark::kMillisecond);
+// Last: its fresh buffers of megabytes leave the allocator in another state,
+// which showed in the benchmarks run after it.
+BENCHMARK(BM_DecodePicturePng)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

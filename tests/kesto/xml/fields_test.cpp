@@ -138,7 +138,8 @@ TEST(Fields, AttributesMatchByTheirWholeNameInAnyOrder) {
     for (const char* xml :
          {"<Shape x=\"1\" pos=\"2\" rect=\"3\" rotated=\"4\" position=\"5\" tile_offset_x=\"6\"/>",
           "<Shape tile_offset_x=\"6\" position=\"5\" rotated=\"4\" rect=\"3\" pos=\"2\" x=\"1\"/>",
-          "<Shape rect=\"3\" x=\"1\" tile_offset_x=\"6\" pos=\"2\" position=\"5\" rotated=\"4\"/>"}) {
+          "<Shape rect=\"3\" x=\"1\" tile_offset_x=\"6\" pos=\"2\" position=\"5\" "
+          "rotated=\"4\"/>"}) {
         SCOPED_TRACE(xml);
         Shape s;
         ASSERT_TRUE(load_shape(xml, s));

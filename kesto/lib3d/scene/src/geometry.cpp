@@ -78,7 +78,10 @@ SpriteRect sprite_rect(const SpriteShape& shape, const TexCoordMap& map) {
         t1 = f.y + f.height;
     }
     const float u0 = map.u(s0), u1 = map.u(s1), v0 = map.v(t0), v1 = map.v(t1);
-    return {.x = x0, .y = y0, .width = qw, .height = qh,
+    return {.x = x0,
+            .y = y0,
+            .width = qw,
+            .height = qh,
             .uvs = {{{u0, v0}, {u0, v1}, {u1, v0}, {u1, v1}}}};
 }
 

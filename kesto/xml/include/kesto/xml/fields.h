@@ -171,7 +171,8 @@ private:
                 return false;
         return true;
     }
-    template <class V> static bool matches(const Entry<V>& e, std::string_view name, std::uint32_t key) {
+    template <class V>
+    static bool matches(const Entry<V>& e, std::string_view name, std::uint32_t key) {
         // The key keeps only the low bits of the length.
         return e.key == key && e.name.size() == name.size() &&
                same_bytes(e.name.data(), name.data(), name.size());
