@@ -54,6 +54,23 @@ void through_loader(benchmark::State& state, const Bytes& file, std::size_t slot
 void BM_LoaderPng(benchmark::State& state) { through_loader(state, png_file(), 7); }
 void BM_LoaderJpeg(benchmark::State& state) { through_loader(state, jpeg_file(), 4); }
 
+// The whole picture into memory, as a texture takes it (decode_picture): the
+// rows land in a new buffer of their own each time.
+void whole_picture(benchmark::State& state, const Bytes& file, std::size_t slot) {
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::array<Bytes, 9> files;
+        files[slot] = file;
+        state.ResumeTiming();
+        pf::PictureLoader pl("bench", std::move(files));
+        pf::Picture picture = pf::decode_picture(pl);
+        benchmark::DoNotOptimize(picture.levels[0].rows.data());
+    }
+    state.SetBytesProcessed(std::int64_t(state.iterations()) * side * side * 4);
+}
+
+void BM_DecodePicturePng(benchmark::State& state) { whole_picture(state, png_file(), 7); }
+
 struct PngReader {
     const Bytes* bytes;
     std::size_t offset;
@@ -114,11 +131,16 @@ BENCHMARK(BM_RawLibpng)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoaderPng)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RawLibjpeg)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoaderJpeg)->Unit(benchmark::kMillisecond);
+// Last: its fresh buffers of megabytes leave the allocator in another state,
+// which showed in the benchmarks run after it.
+BENCHMARK(BM_DecodePicturePng)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
 int main(int argc, char** argv) {
     return bench::run_with_ratios(argc, argv,
                                   {{"PNG loader / libpng", "BM_LoaderPng", "BM_RawLibpng"},
+                                   {"PNG decode_picture / libpng", "BM_DecodePicturePng",
+                                    "BM_RawLibpng"},
                                    {"JPEG loader / libjpeg", "BM_LoaderJpeg", "BM_RawLibjpeg"}});
 }

@@ -2,6 +2,7 @@
 
 #include "kesto/pictureformat/picture.h"
 
+#include <bit>
 #include <cassert>
 #include <cstring>
 
@@ -72,6 +73,17 @@ void convert(const std::uint8_t* src, std::uint8_t* dst, std::size_t count) {
     constexpr int out = format_size(T);
     if constexpr ((S == T && S != 3) || (S == 4 && T == 4)) {
         std::memcpy(dst, src, count * in);
+    } else if constexpr (((S == 0 && T == 1) || (S == 1 && T == 0)) &&
+                         std::endian::native == std::endian::little) {
+        // Red and blue trade places: whole pixels at a time, which the
+        // compiler turns into a few vector operations per four pixels, so
+        // the swap costs little more than the copy.
+        for (std::size_t i = 0; i < count; ++i) {
+            std::uint32_t v;
+            std::memcpy(&v, src + 4 * i, 4);
+            v = (v & 0xff00ff00u) | (v & 0xffu) << 16 | (v >> 16 & 0xffu);
+            std::memcpy(dst + 4 * i, &v, 4);
+        }
     } else {
         for (std::size_t i = 0; i < count; ++i, src += in, dst += out)
             write<T>(dst, read<S>(src));

@@ -105,12 +105,11 @@ private:
             png_set_strip_16(png);
         if (type == PNG_COLOR_TYPE_GRAY || type == PNG_COLOR_TYPE_GRAY_ALPHA)
             png_set_gray_to_rgb(png);
-        // Pictures with alpha end up as 4-byte textures in blue, green, red,
-        // alpha order: libpng writes that order as cheaply as its own, and
-        // the rows then go out without a swizzle.
+        // Pictures with alpha are kept in libpng's own red, green, blue,
+        // alpha order. Asked for blue first, libpng swaps the bytes of every
+        // row in a pass of its own, one byte at a time; the row delivery
+        // swaps whole pixels as it copies them out instead.
         const bool alpha = (type & PNG_COLOR_MASK_ALPHA) != 0 || png_get_valid(png, info, PNG_INFO_tRNS);
-        if (alpha)
-            png_set_bgr(png);
         png_set_interlace_handling(png);
         png_read_update_info(png, info);
         channels_ = png_get_channels(png, info);
@@ -129,7 +128,7 @@ private:
         rows_.clear();
         rows_.shrink_to_fit();
         levels_.push_back(Level{.width = int(w), .height = int(h),
-                                .layout = channels_ == 4 ? 0 : 2, .first = pixels_.data(),
+                                .layout = channels_ == 4 ? 1 : 2, .first = pixels_.data(),
                                 .stride = std::ptrdiff_t(row)});
     }
 

@@ -57,6 +57,13 @@ template <class C> bool read_integer_part(Cursor<C>& in, Integer& out, bool allo
     }
     if (!in.is_digit())
         return false;
+    // Eighteen digits cannot reach 2^64: only longer numbers are checked
+    // digit by digit.
+    const std::size_t start = in.at;
+    std::uint64_t quick = 0;
+    for (; in.is_digit() && in.at - start < 18; ++in.at)
+        quick = quick * 10 + unsigned(in.digit());
+    out.magnitude = quick;
     constexpr std::uint64_t limit = std::numeric_limits<std::uint64_t>::max() / 10;
     for (; in.is_digit(); ++in.at) {
         unsigned d = unsigned(in.digit());
@@ -239,7 +246,9 @@ template <class C> bool read_short_float(Cursor<C>& in, float& out) {
     return true;
 }
 
-template <class F, class C> bool read_extended_float(Cursor<C>& in, F& out) {
+// Kept out of line: inlined into read_float, its registers and stack frame
+// were set up for every number, though short decimals never get here.
+template <class F, class C> [[gnu::noinline]] bool read_extended_float(Cursor<C>& in, F& out) {
     long double value;
     if (!read_real(in, value))
         return false;
@@ -255,7 +264,7 @@ template <class F, class C> bool read_extended_float(Cursor<C>& in, F& out) {
     return true;
 }
 
-template <class F, class C> bool read_float(Cursor<C>& in, F& out) {
+template <class F, class C> inline bool read_float(Cursor<C>& in, F& out) {
     if constexpr (std::is_same_v<F, float>) {
         if (read_short_float(in, out))
             return true;

@@ -174,6 +174,9 @@ void StreamResourceImpl::refuse() {
 }
 
 bool StreamResourceImpl::ParseObject(Object& object) {
+    // An object with only the narrow facet (every table reader) is called
+    // straight, which is all dispatch would do for it.
+    ObjectANSI* const narrow_only = object.wide_facet() ? nullptr : object.narrow_facet();
     if (xmlTextReaderHasAttributes(reader_) == 1 &&
         plain_attributes(xmlTextReaderCurrentNode(reader_))) {
         // The common case, without four library calls per attribute.
@@ -182,7 +185,8 @@ bool StreamResourceImpl::ParseObject(Object& object) {
             std::string_view name = view(a->name);
             std::string_view value =
                 a->children != nullptr ? view(a->children->content) : std::string_view();
-            if (!dispatch_attribute(object, *this, name, value)) {
+            if (!(narrow_only ? narrow_only->OnAttribute(*this, name, value)
+                              : dispatch_attribute(object, *this, name, value))) {
                 log_rejected(name);
                 return false;
             }
@@ -216,7 +220,8 @@ bool StreamResourceImpl::ParseObject(Object& object) {
             // Element names live in the reader's dictionary, so the view
             // stays good after the callback has read the child.
             std::string_view name = view(xmlTextReaderConstName(reader_));
-            if (!dispatch_node(object, *this, name)) {
+            if (!(narrow_only ? narrow_only->OnNode(*this, name)
+                              : dispatch_node(object, *this, name))) {
                 log_rejected(name);
                 return false;
             }

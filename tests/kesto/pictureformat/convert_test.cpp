@@ -95,4 +95,24 @@ TEST(Convert, WholeRowsKeepTheirOrder) {
     EXPECT_EQ(0, std::memcmp(out, expected, sizeof out));
 }
 
+// Between the two 4-byte orders red and blue trade places whole rows at a
+// time; every row length up to a few vectors and a tail, both ways.
+TEST(Convert, RedAndBlueTradePlacesInRowsOfAnyLength) {
+    for (std::size_t count = 1; count <= 19; ++count) {
+        SCOPED_TRACE(count);
+        std::vector<std::uint8_t> row(count * 4), out(count * 4 + 1, 0xee);
+        for (std::size_t i = 0; i < row.size(); ++i)
+            row[i] = std::uint8_t(i * 37 + 11);
+        for (int from : {0, 1}) {
+            pf::convert_row(from, row.data(), 1 - from, out.data(), count);
+            for (std::size_t p = 0; p < count; ++p) {
+                const std::uint8_t* in = &row[p * 4];
+                EXPECT_EQ((std::vector<std::uint8_t>(&out[p * 4], &out[p * 4] + 4)),
+                          (std::vector<std::uint8_t>{in[2], in[1], in[0], in[3]}));
+            }
+            EXPECT_EQ(out[count * 4], 0xee); // nothing past the row
+        }
+    }
+}
+
 } // namespace

@@ -75,6 +75,12 @@ TEST(Convert, Integers) {
         {"2147483648", {}, 2147483648u},
         {"4294967296", {}, {}},
         {"99999999999999999999999", {}, {}},
+        // Long runs of digits: leading zeros cost nothing, and the largest
+        // 64-bit magnitude and the one past it are both refused.
+        {"0000000000000000000042", 42, 42u},
+        {"000000000000000004294967295", {}, 4294967295u},
+        {"18446744073709551615", {}, {}},
+        {"18446744073709551616", {}, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);

@@ -106,3 +106,52 @@ TEST(Fields, UnknownNamesAndBadValuesFailAndLogTheName) {
     EXPECT_TRUE(atlas_fields().knows_node("Frame"));
     EXPECT_FALSE(atlas_fields().knows_attribute("Frame"));
 }
+
+namespace {
+
+// Names of every length the lookup compares differently, with near misses
+// that share the length and the first and last byte.
+struct Shape {
+    int x = 0, pos = 0, rect = 0, rotated = 0, position = 0, tile_offset = 0;
+};
+
+const Fields<Shape>& shape_fields() {
+    static const Fields<Shape> table = Fields<Shape>()
+                                           .attribute("x", &Shape::x)
+                                           .attribute("pos", &Shape::pos)
+                                           .attribute("rect", &Shape::rect)
+                                           .attribute("rotated", &Shape::rotated)
+                                           .attribute("position", &Shape::position)
+                                           .attribute("tile_offset_x", &Shape::tile_offset);
+    return table;
+}
+
+bool load_shape(const std::string& xml, Shape& shape) {
+    TableObject<Shape> reader(shape, shape_fields());
+    return parse_memory(xml, "Shape", reader, "shape.xml");
+}
+
+} // namespace
+
+TEST(Fields, AttributesMatchByTheirWholeNameInAnyOrder) {
+    tarbell::test::LogCapture log;
+    for (const char* xml :
+         {"<Shape x=\"1\" pos=\"2\" rect=\"3\" rotated=\"4\" position=\"5\" tile_offset_x=\"6\"/>",
+          "<Shape tile_offset_x=\"6\" position=\"5\" rotated=\"4\" rect=\"3\" pos=\"2\" x=\"1\"/>",
+          "<Shape rect=\"3\" x=\"1\" tile_offset_x=\"6\" pos=\"2\" position=\"5\" "
+          "rotated=\"4\"/>"}) {
+        SCOPED_TRACE(xml);
+        Shape s;
+        ASSERT_TRUE(load_shape(xml, s));
+        EXPECT_EQ((std::array{s.x, s.pos, s.rect, s.rotated, s.position, s.tile_offset}),
+                  (std::array{1, 2, 3, 4, 5, 6}));
+    }
+    for (const char* near : {"pXs", "rest", "rXtated", "rotaXed", "pXsition", "positXon",
+                             "tile-offset_x", "tile_offset-x"}) {
+        SCOPED_TRACE(near);
+        log.clear();
+        Shape s;
+        EXPECT_FALSE(load_shape(std::string("<Shape x=\"1\" ") + near + "=\"2\"/>", s));
+        EXPECT_EQ(log.text(), std::string(near) + "\nShape\n");
+    }
+}

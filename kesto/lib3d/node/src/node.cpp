@@ -242,8 +242,17 @@ void Node::set_position(const Vector3f& p) {
     if (p == position_)
         return;
     position_ = p;
-    local_dirty_ = true;
     world_changed_ = true;
+    if (linear_dirty_) {
+        local_dirty_ = true;
+        return;
+    }
+    // The translation column goes in now rather than when the frame reads
+    // the matrix: a multiply loading whole rows straight after three single
+    // stores into them waited for the stores on every moving node.
+    local_.m[0][3] = p.x;
+    local_.m[1][3] = p.y;
+    local_.m[2][3] = p.z;
 }
 
 void Node::set_rotation(const Vector3f& r) {

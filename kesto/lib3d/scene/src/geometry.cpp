@@ -48,7 +48,7 @@ float TexCoordMap::v(float t) const {
     return (picture_height - y - h + 1 + t * (h - 1) - 0.5f) / picture_height * uv_scale.y;
 }
 
-SpriteQuad sprite_quad(const SpriteShape& shape, const TexCoordMap& map, const Matrix4& world) {
+SpriteRect sprite_rect(const SpriteShape& shape, const TexCoordMap& map) {
     const float w = shape.width, h = shape.height;
     float x0 = -shape.anchor.x * w, y0 = -shape.anchor.y * h;
     float qw = w, qh = h;
@@ -77,8 +77,21 @@ SpriteQuad sprite_quad(const SpriteShape& shape, const TexCoordMap& map, const M
         t0 = f.y;
         t1 = f.y + f.height;
     }
+    const float u0 = map.u(s0), u1 = map.u(s1), v0 = map.v(t0), v1 = map.v(t1);
+    return {.x = x0,
+            .y = y0,
+            .width = qw,
+            .height = qh,
+            .uvs = {{{u0, v0}, {u0, v1}, {u1, v0}, {u1, v1}}}};
+}
 
+SpriteQuad place_sprite_rect(const SpriteRect& rect, const Matrix4& world) {
     SpriteQuad q;
+    place_sprite_rect(rect, world, q);
+    return q;
+}
+
+void place_sprite_rect(const SpriteRect& rect, const Matrix4& world, SpriteQuad& q) {
     // Each corner straight from its two coordinates: a table of the local
     // corners built on the stack and read back as vectors stalled on every
     // sprite (the reads waited for the narrower writes).
@@ -87,17 +100,20 @@ SpriteQuad sprite_quad(const SpriteShape& shape, const TexCoordMap& map, const M
         c.z = 0;
         return c;
     };
+    const float x0 = rect.x, y0 = rect.y, qw = rect.width, qh = rect.height;
     q.corners[0] = corner(x0, y0);
     q.corners[1] = corner(x0, y0 + qh);
     q.corners[2] = corner(x0 + qw, y0);
     q.corners[3] = corner(x0 + qw, y0 + qh);
-    const float u0 = map.u(s0), u1 = map.u(s1), v0 = map.v(t0), v1 = map.v(t1);
-    q.uvs = {{{u0, v0}, {u0, v1}, {u1, v0}, {u1, v1}}};
+    q.uvs = rect.uvs;
     if (world.m[0][0] * world.m[1][1] < 0) {
         std::swap(q.corners[1], q.corners[2]);
         std::swap(q.uvs[1], q.uvs[2]);
     }
-    return q;
+}
+
+SpriteQuad sprite_quad(const SpriteShape& shape, const TexCoordMap& map, const Matrix4& world) {
+    return place_sprite_rect(sprite_rect(shape, map), world);
 }
 
 Rectf sprite_bounds(Vector3f position, Vector2f anchor, float w, float h) {

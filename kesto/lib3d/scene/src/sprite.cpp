@@ -185,7 +185,7 @@ TexCoordMap Sprite::tex_coord_map() const {
     return TexCoordMap::whole();
 }
 
-SpriteQuad Sprite::compute_quad() const {
+SpriteRect Sprite::compute_rect() const {
     Vector2f size = get_size();
     SpriteShape shape{.width = size.x,
                       .height = size.y,
@@ -194,7 +194,11 @@ SpriteQuad Sprite::compute_quad() const {
                       .tile_offset = tile_offset_,
                       .fragment = fragment_,
                       .absolute_fragment = absolute_fragment_};
-    return sprite_quad(shape, tex_coord_map(), get_world_matrix());
+    return sprite_rect(shape, tex_coord_map());
+}
+
+SpriteQuad Sprite::compute_quad() const {
+    return place_sprite_rect(compute_rect(), get_world_matrix());
 }
 
 hard::Texture* Sprite::texture_for(hard::Hardware& hardware) {
@@ -299,13 +303,21 @@ void Sprite::render_to_list(hard::RenderList& list, const Node* camera) {
         } else {
             // Every other input of the quad clears built_valid_ when it
             // changes; a sprite that did not move keeps its quad.
+            // A sprite that only moved places the rectangle it kept: its
+            // size and texture coordinates cost more than the placing.
             const Matrix4& world = get_world_matrix();
             if (!built_valid_ || world != built_world_) {
-                SpriteQuad quad = compute_quad();
-                if (!built_valid_ || quad.corners != built_.corners || quad.uvs != built_.uvs) {
-                    built_ = quad;
+                if (!built_valid_)
+                    built_rect_ = compute_rect();
+                // Placed straight into built_: a quad returned on the stack
+                // and copied in whole waited for its single-float stores.
+                const SpriteQuad previous = built_;
+                place_sprite_rect(built_rect_, world, built_);
+                if (!built_valid_ || built_.corners != previous.corners ||
+                    built_.uvs != previous.uvs)
                     vertices_.invalidate();
-                }
+                else
+                    built_ = previous; // equal, and kept to the bit as uploaded
                 built_valid_ = true;
                 built_world_ = world;
             }
@@ -350,8 +362,11 @@ void Sprite::render_to_list(hard::RenderList& list, const Node* camera) {
 
 bool Sprite::OnAttribute(xml::Provider& provider, std::string_view name, std::string_view value) {
     const auto& table = Fields::table();
-    if (table.knows_attribute(name))
+    if (table.knows_attribute(name)) {
+        // The table writes some members straight, past the setters.
+        built_valid_ = false;
         return table.read_attribute(*this, name, value);
+    }
     return Node::OnAttribute(provider, name, value);
 }
 

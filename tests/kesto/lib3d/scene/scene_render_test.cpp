@@ -233,3 +233,53 @@ TEST_F(RenderTest, Animation2DShowsTheCurrentFrameOfItsSequence) {
     fill(scene);
     EXPECT_EQ(vb.update_count, updates + 1);
 }
+
+// Sprites keep their quad's rectangle and only place it again when they move:
+// after moves, turns, a parent's move and a frame change, every buffer holds
+// exactly what the same scene loaded fresh in its final state holds.
+TEST_F(RenderTest, MovedSpritesDrawWhatAFreshSceneDraws) {
+    const char* before = R"(<Scene><CameraParallel Name="Camera"/>
+        <Node Name="Parent" Position="3,4,0">
+            <Sprite Name="A" Atlas="tiny.atlas" Frame="eye" Position="10.4,20,1"/>
+            <Sprite Name="B" Src="pics/16x8" Scale="-1,1,1" Position="50,50,2"/>
+            <Sprite Name="C" Src="pics/16x8" Rotation="0,0,0.5" Tile="2,3" Position="7,8,3"/>
+            <Sprite Name="D" Src="pics/16x8" Fragment="0.25,0,0.5,1" Anchor="0,1" Position="1,2,4"/>
+            <Sprite Name="E" Atlas="tiny.atlas" Frame="eye" Position="0.1,0.2,5"/>
+        </Node></Scene>)";
+    const char* after = R"(<Scene><CameraParallel Name="Camera"/>
+        <Node Name="Parent" Position="-2.5,4,0">
+            <Sprite Name="A" Atlas="tiny.atlas" Frame="eye" Position="11.7,-3.3,1"/>
+            <Sprite Name="B" Src="pics/16x8" Scale="-1,1,1" Position="50,50,2"/>
+            <Sprite Name="C" Src="pics/16x8" Rotation="0,0,1.25" Tile="2,3" Position="7.5,8,3"/>
+            <Sprite Name="D" Src="pics/16x8" Fragment="0.25,0,0.5,1" Anchor="0,1" Position="1,2.75,4"/>
+            <Sprite Name="E" Atlas="tiny.atlas" Frame="dot" Position="6.1,0.2,5"/>
+        </Node></Scene>)";
+
+    Node* moved = load(before);
+    fill(moved);
+    find(moved, "Parent")->set_position({-2.5f, 4, 0});
+    find(moved, "A")->set_position({11.7f, -3.3f, 1});
+    find(moved, "C")->set_rotation({0, 0, 1.25f});
+    find(moved, "C")->set_position({7.5f, 8, 3});
+    find(moved, "D")->set_position({1, 2.75f, 4});
+    find(moved, "E")->set_position({6.1f, 0.2f, 5});
+    fill(moved);
+    find(moved, "E")->set_attribute(Atom("Frame"), kesto::WideString(u"dot"));
+    fill(moved);
+    std::vector<std::vector<float>> moved_data;
+    for (const auto& item : list_.items()) {
+        moved_data.push_back(buffer_of(item).positions);
+        moved_data.push_back(buffer_of(item).uv0);
+    }
+
+    moved->set_visible(false);
+    Node* fresh = load(after);
+    fill(fresh);
+    std::vector<std::vector<float>> fresh_data;
+    for (const auto& item : list_.items()) {
+        fresh_data.push_back(buffer_of(item).positions);
+        fresh_data.push_back(buffer_of(item).uv0);
+    }
+    ASSERT_EQ(moved_data.size(), 10u);
+    EXPECT_EQ(moved_data, fresh_data);
+}

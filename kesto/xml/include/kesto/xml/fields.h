@@ -43,6 +43,7 @@
 
 #include <cassert>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -97,6 +98,21 @@ public:
         const Setter* setter = find(attributes_, name);
         return setter != nullptr && (*setter)(target, value);
     }
+    // The same, trying the entry at next first and leaving next after the
+    // entry that matched: documents nearly always list an element's
+    // attributes in one order, so a reader that keeps next for the element
+    // finds each name at the first try.
+    bool read_attribute(T& target, std::string_view name, std::string_view value,
+                        std::size_t& next) const {
+        std::size_t at = next;
+        if (at >= attributes_.size() || !matches(attributes_[at], name)) {
+            at = index_of(attributes_, name);
+            if (at == attributes_.size())
+                return false;
+        }
+        next = at + 1;
+        return attributes_[at].value(target, value);
+    }
     bool read_node(T& target, Provider& provider, std::string_view name) const {
         const Handler* handler = find(nodes_, name);
         return handler != nullptr && (*handler)(target, provider);
@@ -128,18 +144,53 @@ private:
                std::uint32_t(static_cast<unsigned char>(name.front())) << 16 |
                std::uint32_t(static_cast<unsigned char>(name.back())) << 24;
     }
-    template <class V> static const V* find(const List<V>& list, std::string_view name) {
-        const std::uint32_t key = key_of(name);
-        for (const Entry<V>& e : list) {
-            if (e.key != key)
-                continue;
-            std::size_t i = 1; // the first byte is in the key
-            while (i < name.size() && e.name[i] == name[i])
-                ++i;
-            if (i >= name.size())
-                return &e.value;
+    // Both names have n bytes (the caller checked). Whole words at
+    // a time (the last two may overlap): a byte loop over "position" cost
+    // more than the rest of the lookup together.
+    static bool same_bytes(const char* a, const char* b, std::size_t n) {
+        auto word = [](const char* p) {
+            std::uint64_t w;
+            std::memcpy(&w, p, sizeof w);
+            return w;
+        };
+        auto half = [](const char* p) {
+            std::uint32_t w;
+            std::memcpy(&w, p, sizeof w);
+            return w;
+        };
+        if (n >= 8) {
+            for (std::size_t i = 0; i + 8 < n; i += 8)
+                if (word(a + i) != word(b + i))
+                    return false;
+            return word(a + n - 8) == word(b + n - 8);
         }
-        return nullptr;
+        if (n >= 4)
+            return half(a) == half(b) && half(a + n - 4) == half(b + n - 4);
+        for (std::size_t i = 0; i < n; ++i)
+            if (a[i] != b[i])
+                return false;
+        return true;
+    }
+    template <class V>
+    static bool matches(const Entry<V>& e, std::string_view name, std::uint32_t key) {
+        // The key keeps only the low bits of the length.
+        return e.key == key && e.name.size() == name.size() &&
+               same_bytes(e.name.data(), name.data(), name.size());
+    }
+    template <class V> static bool matches(const Entry<V>& e, std::string_view name) {
+        return matches(e, name, key_of(name));
+    }
+    // The entry's index, or the list's size when no entry has the name.
+    template <class V> static std::size_t index_of(const List<V>& list, std::string_view name) {
+        const std::uint32_t key = key_of(name);
+        std::size_t i = 0;
+        while (i < list.size() && !matches(list[i], name, key))
+            ++i;
+        return i;
+    }
+    template <class V> static const V* find(const List<V>& list, std::string_view name) {
+        const std::size_t i = index_of(list, name);
+        return i < list.size() ? &list[i].value : nullptr;
     }
 
     List<Setter> attributes_;
@@ -153,7 +204,7 @@ public:
     TableObject(T& target, const Fields<T>& fields) : target_(target), fields_(fields) {}
 
     bool OnAttribute(Provider& provider, std::string_view name, std::string_view value) override {
-        return fields_.read_attribute(target_, name, value);
+        return fields_.read_attribute(target_, name, value, next_attribute_);
     }
     bool OnNode(Provider& provider, std::string_view name) override {
         return fields_.read_node(target_, provider, name);
@@ -163,6 +214,7 @@ public:
 private:
     T& target_;
     const Fields<T>& fields_;
+    std::size_t next_attribute_ = 0; // where the next attribute is looked for first
 };
 
 // Reads the element the provider stands at into target with fields.

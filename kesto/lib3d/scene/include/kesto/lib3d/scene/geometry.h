@@ -89,6 +89,19 @@ struct SpriteQuad {
 // quad keeps its winding.
 SpriteQuad sprite_quad(const SpriteShape& shape, const TexCoordMap& map, const Matrix4& world);
 
+// The same quad in two steps, for a sprite that keeps the first: the
+// rectangle in the sprite's own space with its texture coordinates depends on
+// the shape and the texture only, so a sprite that merely moves places the
+// rectangle it kept (the same arithmetic, so the same corners to the bit).
+struct SpriteRect {
+    float x = 0, y = 0, width = 0, height = 0; // lower-left corner and size, own space
+    std::array<Vector2f, 4> uvs;               // c0..c3, before any mirroring
+};
+SpriteRect sprite_rect(const SpriteShape& shape, const TexCoordMap& map);
+SpriteQuad place_sprite_rect(const SpriteRect& rect, const Matrix4& world);
+// The same, written into a quad kept elsewhere.
+void place_sprite_rect(const SpriteRect& rect, const Matrix4& world, SpriteQuad& out);
+
 // The rectangle a control bound to a sprite hits: lower-left corner at the
 // position minus (anchor.x * w, anchor.y * h), size w x h.
 Rectf sprite_bounds(Vector3f position, Vector2f anchor, float w, float h);

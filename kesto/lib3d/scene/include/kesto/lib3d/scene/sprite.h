@@ -76,6 +76,9 @@ public:
     // The quad for the current world matrix and how it maps into the
     // texture; the texture is null when nothing is loaded.
     SpriteQuad compute_quad() const;
+    // The quad's rectangle in the sprite's own space, with its texture
+    // coordinates: what the quad is made of besides the world matrix.
+    SpriteRect compute_rect() const;
     hard::Texture* texture_for(hard::Hardware& hardware);
     // Linear filtering, or nearest-pixel sampling for a sprite drawn 1:1.
     bool filtering() const;
@@ -110,6 +113,7 @@ private:
     int frame_index_ = -1;
     detail::VertexCache vertices_;
     SpriteQuad built_{};
+    SpriteRect built_rect_{};  // what built_ was placed from
     Matrix4 built_world_;      // the world matrix built_ was made with
     bool built_valid_ = false; // cleared by every change of the quad's other inputs
 };
