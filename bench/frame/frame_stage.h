@@ -41,6 +41,8 @@
 #include <string>
 #include <vector>
 
+using namespace tarbell;
+
 namespace frame_bench {
 
 using namespace kesto;
@@ -108,8 +110,9 @@ inline std::string FullLevel() {
 // covering the design screen.
 class ScreenHost : public RecordingHost {
 public:
-    ScreenHost(RecordingLog& log, node::Node& screen, node::Node& field, AnimationPlayer& animations,
-               tarbell::PlayerProgress& player, const FieldMetrics& metrics, GameplayRandom& random)
+    ScreenHost(RecordingLog& log, node::Node& screen, node::Node& field,
+               game::AnimationPlayer& animations, tarbell::PlayerProgress& player,
+               const FieldMetrics& metrics, GameplayRandom& random)
         : RecordingHost(log), screen_(screen), field_(field), animations_(animations),
           player_(player), metrics_(metrics), random_(random) {}
 
@@ -132,7 +135,7 @@ public:
 private:
     node::Node& screen_;
     node::Node& field_;
-    AnimationPlayer& animations_;
+    game::AnimationPlayer& animations_;
     tarbell::PlayerProgress& player_;
     FieldMetrics metrics_;
     GameplayRandom& random_;
@@ -218,7 +221,7 @@ struct Stage {
     node::Node* screen = nullptr;
     node::Node* field = nullptr;
     GameplayRandom random{7};
-    AnimationPlayer animations;
+    game::AnimationPlayer animations;
     tarbell::MemoryProgress player{LevelManager(), 42};
     RecordingServices services;
     std::unique_ptr<ScreenHost> host;

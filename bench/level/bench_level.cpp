@@ -49,6 +49,8 @@
 #include <unordered_map>
 #include <vector>
 
+using namespace tarbell;
+
 namespace {
 
 constexpr float kDt = 1.0f / 60.0f;
@@ -130,7 +132,7 @@ struct Field {
 
     int settleFrames = 0;
     GameplayRandom random{1};
-    AnimationPlayer animations;
+    game::AnimationPlayer animations;
     RecordingServices services;
     kesto::lib3d::node::RootNode root;
     std::unique_ptr<Level> level;

@@ -23,6 +23,8 @@
 #include <string>
 #include <vector>
 
+using namespace tarbell;
+
 namespace {
 
 using namespace kesto;

@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <span>
 
+using namespace tarbell;
+
 namespace {
 
 constexpr std::string_view kCatalogue = R"(<Levels>

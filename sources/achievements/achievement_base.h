@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+namespace tarbell {
+
 class AchievementCollection;
 class ByteReader;
 class ByteWriter;
@@ -63,3 +65,5 @@ private:
     friend class AchievementCollection;
     AchievementCollection* owner_ = nullptr;
 };
+
+} // namespace tarbell

@@ -12,6 +12,8 @@
 
 #include <algorithm>
 
+namespace tarbell {
+
 namespace {
 
 using Factory = std::unique_ptr<AchievementBase> (*)();
@@ -356,3 +358,5 @@ void AchievementCollection::SetSoundHook(SoundHook hook) {
 void AchievementCollection::SetPopupHook(PopupHook hook) {
     PopupHookSlot() = std::move(hook);
 }
+
+} // namespace tarbell

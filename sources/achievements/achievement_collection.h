@@ -40,6 +40,8 @@ namespace kesto::xml::parser {
 class Document;
 }
 
+namespace tarbell {
+
 class AchievementCollection {
 public:
     static constexpr std::string_view kFile = "data/achievements/achievements.xml";
@@ -136,3 +138,5 @@ private:
     std::shared_ptr<int> popupStack_;
     std::function<void(const AchievementBase&)> observer_;
 };
+
+} // namespace tarbell

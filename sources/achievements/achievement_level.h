@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+namespace tarbell {
+
 // The level's look, which also changes its rules: 0 day, 1 night, 2 underwater.
 enum class LevelBackground : int { Day = 0, Night = 1, Underwater = 2 };
 
@@ -59,3 +61,5 @@ struct AchievementReport {
     TapStep current;
     std::vector<TapStep> preceding;
 };
+
+} // namespace tarbell

@@ -13,12 +13,14 @@
 #include "kesto/lib3d/scene/text.h"
 #include "kesto/resource/filesystem_string.h"
 
+namespace tarbell {
+
 namespace achievement_popup {
 
 using kesto::lib3d::node::Node;
 
 Node* Show(Node& parent, const AchievementBase& rule, std::shared_ptr<int> stack, float fieldScale,
-           AnimationPlayer& player) {
+           game::AnimationPlayer& player) {
     Node* popup = kesto::lib3d::node::create_from_resource(kesto::Atom("Achievement"), &parent,
                                                            kesto::FilesystemString(kScene));
     if (auto* label =
@@ -40,12 +42,12 @@ Node* Show(Node& parent, const AchievementBase& rule, std::shared_ptr<int> stack
         popup->set_position(position);
     }
 
-    auto sequence =
-        std::make_unique<SequenceAnimation>(std::make_unique<FadeAnimation>(popup, kFadeIn, false),
-                                            std::make_unique<WaitAnimation>(kStay),
-                                            std::make_unique<FadeAnimation>(popup, kFadeOut, true));
+    auto sequence = std::make_unique<game::SequenceAnimation>(
+        std::make_unique<game::FadeAnimation>(popup, kFadeIn, false),
+        std::make_unique<game::WaitAnimation>(kStay),
+        std::make_unique<game::FadeAnimation>(popup, kFadeOut, true));
     kesto::animate::TargetRef<Node> weak(popup);
-    sequence->SetFinishedCallback([stack, weak](BaseAnimation&) mutable {
+    sequence->SetFinishedCallback([stack, weak](game::BaseAnimation&) mutable {
         if (stack)
             --*stack;
         if (Node* node = weak.get())
@@ -59,8 +61,10 @@ void Install() {
     AchievementCollection::SetPopupHook(
         [](Node& parent, const AchievementBase& rule, std::shared_ptr<int> stack) {
             Show(parent, rule, std::move(stack), FieldMetrics::Instance().scale,
-                 AnimationPlayer::Instance());
+                 game::AnimationPlayer::Instance());
         });
 }
 
 } // namespace achievement_popup
+
+} // namespace tarbell

@@ -16,8 +16,13 @@
 namespace kesto::lib3d::node {
 class Node;
 }
-class AchievementBase;
+namespace game {
 class AnimationPlayer;
+}
+
+namespace tarbell {
+
+class AchievementBase;
 
 namespace achievement_popup {
 
@@ -30,7 +35,7 @@ inline constexpr float kStackStep = 100.0f; // field units per notice already up
 // Builds one notice under parent, raising stack for it. Returns the notice.
 kesto::lib3d::node::Node* Show(kesto::lib3d::node::Node& parent, const AchievementBase& rule,
                                std::shared_ptr<int> stack, float fieldScale,
-                               AnimationPlayer& player);
+                               game::AnimationPlayer& player);
 
 // Makes every collection show its notices this way (the game calls it once
 // at start-up), with the field scale of the running game and the shared
@@ -38,3 +43,5 @@ kesto::lib3d::node::Node* Show(kesto::lib3d::node::Node& parent, const Achieveme
 void Install();
 
 } // namespace achievement_popup
+
+} // namespace tarbell

@@ -6,6 +6,8 @@
 #include <array>
 #include <span>
 
+namespace tarbell {
+
 namespace {
 
 constexpr int kMonsterKind = 1;
@@ -320,3 +322,5 @@ void AchievementComeThroughUnscathed::OnRemoval(const AchievementLevel& level,
     if (level.score >= 20000)
         Unlock();
 }
+
+} // namespace tarbell

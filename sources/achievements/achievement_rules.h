@@ -13,6 +13,8 @@
 #include <set>
 #include <string_view>
 
+namespace tarbell {
+
 // The sum of monsters collected by the current click and by the unbroken
 // run of earlier clicks that collected any; 0 when the current click
 // collected none.
@@ -239,3 +241,5 @@ public:
     void OnMonsterLeft(bool belowWater);
     void OnRemoval(const AchievementLevel& level, const AchievementReport& report) override;
 };
+
+} // namespace tarbell

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+namespace tarbell {
+
 namespace {
 char32_t Lower(char32_t c) {
     return (c >= U'A' && c <= U'Z') ? c - U'A' + U'a' : c;
@@ -82,3 +84,5 @@ void CheatWordService::Type(std::string_view text) {
     for (char c : text)
         Type(static_cast<char32_t>(static_cast<unsigned char>(c)));
 }
+
+} // namespace tarbell

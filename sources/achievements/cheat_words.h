@@ -23,6 +23,8 @@
 #include <string_view>
 #include <vector>
 
+namespace tarbell {
+
 class CheatWord {
 public:
     explicit CheatWord(std::string_view text);
@@ -71,3 +73,5 @@ private:
     CheatWordService();
     std::vector<std::unique_ptr<CheatWord>> words_;
 };
+
+} // namespace tarbell

@@ -12,6 +12,8 @@
 #include <cmath>
 #include <cstdint>
 
+namespace tarbell {
+
 namespace {
 
 constexpr int kMonsterKind = 1;
@@ -175,3 +177,5 @@ void AchievementsAdapter::OnMonsterDied(Level& level, const Monster& monster) {
 }
 
 void AchievementsAdapter::OnLargeUnderwaterRemoval(Level&, int) {}
+
+} // namespace tarbell

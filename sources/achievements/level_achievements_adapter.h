@@ -17,6 +17,8 @@
 #include <map>
 #include <vector>
 
+namespace tarbell {
+
 class AchievementsAdapter : public LevelAchievements {
 public:
     explicit AchievementsAdapter(AchievementCollection& collection) : collection_(collection) {}
@@ -46,3 +48,5 @@ private:
     int shapesEaten_ = 0;
     int monstersEaten_ = 0;
 };
+
+} // namespace tarbell

@@ -11,6 +11,8 @@
 #include <map>
 #include <string>
 
+namespace tarbell {
+
 namespace {
 
 constexpr const char* kBalanceFile = "data/balance.xml";
@@ -93,3 +95,5 @@ const Balance& Balance::Instance() {
     static const Balance instance = Read();
     return instance;
 }
+
+} // namespace tarbell

@@ -8,6 +8,8 @@
 
 #include <string_view>
 
+namespace tarbell {
+
 struct Balance {
     int manaPerMonsterTap = 2;          // mana a successful click costs above the red zone
     int manaPerMonsterTapInRedZone = 1; // ... and inside it
@@ -53,3 +55,5 @@ constexpr float kManaPerMonster = 10.0f;
 constexpr int kLightningScoreStep = 2500;
 constexpr float kGrowingProbabilityCap = 0.2f;
 } // namespace gameplay_constants
+
+} // namespace tarbell

@@ -7,6 +7,8 @@
 
 #include <string>
 
+namespace tarbell {
+
 namespace {
 
 constexpr const char* kCameraFile = "data/default.camera";
@@ -120,3 +122,5 @@ const FieldMetrics& FieldMetrics::Instance() {
     static const FieldMetrics instance = Read();
     return instance;
 }
+
+} // namespace tarbell

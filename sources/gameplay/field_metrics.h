@@ -14,6 +14,8 @@ namespace kesto::xml::parser {
 class Node;
 }
 
+namespace tarbell {
+
 struct FieldMetrics {
     static constexpr float kReferenceWidth = 960.0f;
 
@@ -36,3 +38,5 @@ struct FieldMetrics {
     // Reads "data/default.camera" and "data/sizes.xml" now.
     static FieldMetrics Read();
 };
+
+} // namespace tarbell

@@ -9,6 +9,8 @@
 
 #include <cstdint>
 
+namespace tarbell {
+
 class GameplayRandom {
 public:
     static constexpr int kMax = 32767;
@@ -33,3 +35,5 @@ public:
 private:
     std::uint32_t state_;
 };
+
+} // namespace tarbell

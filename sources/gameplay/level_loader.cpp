@@ -13,6 +13,8 @@
 #include <fstream>
 #include <iterator>
 
+namespace tarbell {
+
 namespace {
 
 using kesto::xml::parser::Document;
@@ -358,3 +360,5 @@ void LevelLoader::Load(std::string_view bytes) {
         throw kesto::GluckBadResource(e.where(), e.description(), resourceName_);
     }
 }
+
+} // namespace tarbell

@@ -30,6 +30,8 @@ namespace kesto::resource {
 class Resource;
 }
 
+namespace tarbell {
+
 // A rectangle as the editor writes it: x, y of the top-left corner, pixels,
 // y growing downwards.
 struct EditorRect {
@@ -108,3 +110,5 @@ private:
     FieldMetrics metrics_;
     LevelDescription description_;
 };
+
+} // namespace tarbell

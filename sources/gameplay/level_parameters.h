@@ -9,6 +9,8 @@
 
 #include <memory>
 
+namespace tarbell {
+
 enum class BackgroundType : int { Day = 0, Night = 1, Underwater = 2 };
 
 struct LevelParameters {
@@ -41,3 +43,5 @@ struct LevelParameters {
     int minGroupSize = 2;
     int monsterGroupSize = 5;                 // 100 in night levels: no births
 };
+
+} // namespace tarbell

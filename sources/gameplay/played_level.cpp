@@ -1,5 +1,7 @@
 #include "gameplay/played_level.h"
 
+namespace tarbell {
+
 namespace {
 std::string& Played() {
     static std::string path;
@@ -21,3 +23,5 @@ LevelLoader OpenScreenLevel(std::string& name, const FieldMetrics& metrics) {
     name = PlayedLevelFile();
     return LevelLoader::OpenFile(name, metrics);
 }
+
+} // namespace tarbell

@@ -8,9 +8,13 @@
 
 #include <string>
 
+namespace tarbell {
+
 const std::string& PlayedLevelFile();
 void SetPlayedLevelFile(std::string path);
 
 // The game screen's level: the played file when one is set (read from disk,
 // and name becomes its path), otherwise the resource name.
 LevelLoader OpenScreenLevel(std::string& name, const FieldMetrics& metrics);
+
+} // namespace tarbell

@@ -6,6 +6,8 @@
 
 #include <array>
 
+namespace tarbell {
+
 std::vector<std::string> SplitAssetName(std::string_view assetName) {
     std::vector<std::string> tokens;
     std::string current;
@@ -116,3 +118,5 @@ std::string_view ShapeKindName(ShapeKind kind) {
     std::string_view name = kKindNames.write(kind);
     return name.empty() ? "unknown" : name;
 }
+
+} // namespace tarbell

@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+namespace tarbell {
+
 // Splits at every "/", "-" or "\". Two separators in a row give an empty
 // part; a separator at the very end adds none.
 std::vector<std::string> SplitAssetName(std::string_view assetName);
@@ -43,3 +45,5 @@ std::optional<ShapeRecipe> ClassifyShapeAsset(std::string_view assetName);
 
 // Stable lower-camel words for tools and logs ("coloured", "iceCube", ...).
 std::string_view ShapeKindName(ShapeKind kind);
+
+} // namespace tarbell

@@ -3,6 +3,8 @@
 #include "kesto/gluck.h"
 #include "kesto/xml/convert.h"
 
+namespace tarbell {
+
 namespace {
 
 // An element written as <X/> or <X></X> holds no text; the document view
@@ -86,3 +88,5 @@ kesto::Vector2f ValueReader::ReadVector2(const Node& node, std::string_view chil
     Node child = CheckNodeForNull(node, childName);
     return {ReadFloat(child, "X"), ReadFloat(child, "Y")};
 }
+
+} // namespace tarbell

@@ -14,6 +14,8 @@
 #include <string>
 #include <string_view>
 
+namespace tarbell {
+
 class ValueReader {
 public:
     using Node = kesto::xml::parser::Node;
@@ -40,3 +42,5 @@ private:
     static Node CheckNodeForNull(const Node& node, std::string_view childName);
     static Node FindProperty(const Node& node, std::string_view name, const char* where);
 };
+
+} // namespace tarbell

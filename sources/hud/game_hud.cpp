@@ -97,13 +97,13 @@ std::u16string Number(int value) {
 
 // A step that shows its node as it starts and plays an engine animation on
 // it.
-class ShowAndPlay : public ResourceAnimation {
+class ShowAndPlay : public game::ResourceAnimation {
 public:
-    ShowAndPlay(Node* node, const std::string& name) : ResourceAnimation(node, name) {}
+    ShowAndPlay(Node* node, const std::string& name) : game::ResourceAnimation(node, name) {}
     void OnStart() override {
         if (Node* node = GetNode())
             node->set_visible(true);
-        ResourceAnimation::OnStart();
+        game::ResourceAnimation::OnStart();
     }
 };
 
@@ -170,7 +170,7 @@ Text& GameHud::FindText(const char* name) const {
 GameHud::GameHud(const HudSetup& setup, const LevelParameters& parameters)
     : setup_(setup), has_mana_(parameters.levelEnergy != 0), root_(setup.screenRoot),
       field_(setup.field ? setup.field : setup.screenRoot),
-      animations_(setup.animations ? *setup.animations : AnimationPlayer::Instance()) {
+      animations_(setup.animations ? *setup.animations : game::AnimationPlayer::Instance()) {
     if (!root_)
         throw kesto::Gluck(kWhere, "The HUD needs the screen's scene");
     score_label_ = &FindText("score_label");
@@ -249,7 +249,7 @@ std::u16string GameHud::Lookup(std::string_view key) const {
 void GameHud::SetScore(int score) {
     Text* label = score_label_;
     animations_.Play(kNumberGroup,
-                     std::make_unique<ValueAnimation>(
+                     std::make_unique<game::ValueAnimation>(
                          &shown_score_, kCountSeconds, float(score),
                          [label](float* v) { label->set_text(Number(int(std::lround(*v)))); }));
 }
@@ -262,9 +262,9 @@ void GameHud::ShowAddedScore(Vector2f centroid, int points) {
     const float scale = AddedScoreScale(points);
     added_score_->set_scale({scale, scale, 1});
     added_score_->set_visible(true);
-    auto step = std::make_unique<ParallelAnimation>(added_score_);
+    auto step = std::make_unique<game::ParallelAnimation>(added_score_);
     step->Add(std::make_unique<ShowAndPlay>(added_score_, "game/score_popup.anim"));
-    step->Add(MoveAnimation::By(added_score_, kPopupSeconds, {0, kPopupRise, 0}));
+    step->Add(game::MoveAnimation::By(added_score_, kPopupSeconds, {0, kPopupRise, 0}));
     animations_.Play(kScoreGroup, std::move(step));
     if (setup_.effects)
         setup_.effects->Spawn("group_burst", *field_, {centroid.x, centroid.y, 5.0f});
@@ -286,9 +286,9 @@ void GameHud::ShowCombo(Vector2f position, int combo) {
     Text* label = CopyBonusLabel(position, Number(combo) + u"x " + Lookup("combo"));
     if (!label)
         return;
-    auto step = std::make_unique<ParallelAnimation>(label);
-    step->Add(std::make_unique<ResourceAnimation>(label, "game/level_end.anim"));
-    step->Add(MoveAnimation::By(label, kBonusSeconds, {0, kBonusRise, 0}));
+    auto step = std::make_unique<game::ParallelAnimation>(label);
+    step->Add(std::make_unique<game::ResourceAnimation>(label, "game/level_end.anim"));
+    step->Add(game::MoveAnimation::By(label, kBonusSeconds, {0, kBonusRise, 0}));
     step->SetOwnsNode(true);
     animations_.Play(kScoreGroup, std::move(step));
 }
@@ -297,9 +297,9 @@ void GameHud::ShowBonus(Vector2f position, int points) {
     Text* label = CopyBonusLabel(position, bonus_label_->get_text() + Number(points));
     if (!label)
         return;
-    auto step = std::make_unique<ParallelAnimation>(label);
-    step->Add(std::make_unique<ResourceAnimation>(label, "game/level_end.anim"));
-    step->Add(MoveAnimation::By(label, kBonusSeconds, {0, kBonusRise, 0}));
+    auto step = std::make_unique<game::ParallelAnimation>(label);
+    step->Add(std::make_unique<game::ResourceAnimation>(label, "game/level_end.anim"));
+    step->Add(game::MoveAnimation::By(label, kBonusSeconds, {0, kBonusRise, 0}));
     step->SetOwnsNode(true);
     animations_.Play(kBonusGroup, std::move(step));
 }
@@ -308,14 +308,14 @@ void GameHud::ShowLabel(Vector2f position, std::string_view textKey) {
     Text* label = CopyBonusLabel(position, Lookup(textKey));
     if (!label)
         return;
-    auto step = std::make_unique<ParallelAnimation>(label);
-    step->Add(std::make_unique<ResourceAnimation>(label, "game/score_popup.anim"));
-    step->Add(MoveAnimation::By(label, kPopupSeconds, {0, kPopupRise, 0}));
+    auto step = std::make_unique<game::ParallelAnimation>(label);
+    step->Add(std::make_unique<game::ResourceAnimation>(label, "game/score_popup.anim"));
+    step->Add(game::MoveAnimation::By(label, kPopupSeconds, {0, kPopupRise, 0}));
     step->SetOwnsNode(true);
     animations_.Play(kScoreGroup, std::move(step));
 }
 
-std::unique_ptr<BaseAnimation> GameHud::EndLabelStep(bool won) {
+std::unique_ptr<game::BaseAnimation> GameHud::EndLabelStep(bool won) {
     Node* label = won ? win_label_ : lose_label_;
     return std::make_unique<ShowAndPlay>(label, "game/level_end.anim");
 }
@@ -347,11 +347,11 @@ void GameHud::SetMana(float mana) {
         return;
     const float value = std::min(mana, 100.0f);
     if (value < shown_mana_)
-        animations_.Play(kHighlightGroup, std::make_unique<ResourceAnimation>(
+        animations_.Play(kHighlightGroup, std::make_unique<game::ResourceAnimation>(
                                               mana_slider_, "game/mana_highlight.anim"));
     animations_.Play(kNumberGroup,
-                     std::make_unique<ValueAnimation>(&shown_mana_, kCountSeconds, value,
-                                                      [this](float* v) { WriteMana(*v); }));
+                     std::make_unique<game::ValueAnimation>(&shown_mana_, kCountSeconds, value,
+                                                            [this](float* v) { WriteMana(*v); }));
 }
 
 void GameHud::SetManaDanger(bool danger) {
@@ -360,11 +360,12 @@ void GameHud::SetManaDanger(bool danger) {
     danger_ = danger;
     if (danger) {
         mana_slider_->set_frame(Atom("mana_fill_danger"));
-        auto fill = std::make_unique<ResourceAnimation>(mana_slider_, "game/mana_danger.anim");
+        auto fill =
+            std::make_unique<game::ResourceAnimation>(mana_slider_, "game/mana_danger.anim");
         fill->SetLooped(true);
         animations_.Play(kDangerGroup, std::move(fill));
         auto label =
-            std::make_unique<ResourceAnimation>(mana_label_, "game/mana_label_danger.anim");
+            std::make_unique<game::ResourceAnimation>(mana_label_, "game/mana_label_danger.anim");
         label->SetLooped(true);
         animations_.Play(kLabelDangerGroup, std::move(label));
         mana_label_->set_font(kesto::FilesystemString("data/hud/mana_danger.symdict"));
@@ -401,7 +402,7 @@ void GameHud::AnimateWallet(int from, int to) {
     if (!has_mana_)
         return;
     shown_wallet_ = float(from);
-    animations_.Play(kNumberGroup, std::make_unique<ValueAnimation>(
+    animations_.Play(kNumberGroup, std::make_unique<game::ValueAnimation>(
                                        &shown_wallet_, kCountSeconds, float(to),
                                        [this](float* v) { ShowWallet(int(std::lround(*v))); }));
 }
@@ -416,21 +417,21 @@ void GameHud::FlyBottle(Vector2f from) {
     const kesto::Matrix4 to_field = field_->compute_world_matrix().inverse();
     const Vector3f target =
         to_field.transform_point(mana_bottle_->compute_world_matrix().transform_point({0, 0, 0}));
-    auto step = std::make_unique<ParallelAnimation>(flying);
-    step->Add(std::make_unique<ResourceAnimation>(flying, "game/bottle.anim"));
-    auto move = std::make_unique<MoveAnimation>(flying, kBottleSeconds,
-                                                Vector3f{target.x, target.y, kPopupDepth});
-    move->SetCurve(std::make_unique<SineIn>());
+    auto step = std::make_unique<game::ParallelAnimation>(flying);
+    step->Add(std::make_unique<game::ResourceAnimation>(flying, "game/bottle.anim"));
+    auto move = std::make_unique<game::MoveAnimation>(flying, kBottleSeconds,
+                                                      Vector3f{target.x, target.y, kPopupDepth});
+    move->SetCurve(std::make_unique<game::SineIn>());
     step->Add(std::move(move));
     step->SetOwnsNode(true);
     animations_.Play(kBottleGroup, std::move(step));
-    animations_.Play(kHighlightGroup, std::make_unique<ResourceAnimation>(
+    animations_.Play(kHighlightGroup, std::make_unique<game::ResourceAnimation>(
                                           mana_bottle_, "monsters/monster_highlight.anim"));
 }
 
 void GameHud::HighlightBottle() {
     if (has_mana_)
-        animations_.Play(kHighlightGroup, std::make_unique<ResourceAnimation>(
+        animations_.Play(kHighlightGroup, std::make_unique<game::ResourceAnimation>(
                                               mana_bottle_, "monsters/monster_highlight.anim"));
 }
 
@@ -443,14 +444,15 @@ void GameHud::CollectMonster(int, Node* sprite) {
     Node* slot = slots_[std::size_t(index)];
     // Kept where it is on the screen, so it travels to its slot.
     sprite->set_parent(slot, false);
-    auto step = std::make_unique<ParallelAnimation>(sprite);
-    auto move = std::make_unique<MoveAnimation>(sprite, kCollectSeconds, Vector3f{0, 0, -0.5f});
-    move->SetCurve(std::make_unique<SineOut>());
+    auto step = std::make_unique<game::ParallelAnimation>(sprite);
+    auto move =
+        std::make_unique<game::MoveAnimation>(sprite, kCollectSeconds, Vector3f{0, 0, -0.5f});
+    move->SetCurve(std::make_unique<game::SineOut>());
     step->Add(std::move(move));
-    step->Add(std::make_unique<ResourceAnimation>(sprite, "monsters/monster_reduce.anim"));
+    step->Add(std::make_unique<game::ResourceAnimation>(sprite, "monsters/monster_reduce.anim"));
     animations_.Play(kCollectGroup, std::move(step));
-    animations_.Play(kHighlightGroup,
-                     std::make_unique<ResourceAnimation>(slot, "monsters/monster_highlight.anim"));
+    animations_.Play(kHighlightGroup, std::make_unique<game::ResourceAnimation>(
+                                          slot, "monsters/monster_highlight.anim"));
     if (setup_.effects)
         setup_.effects->Spawn("monster_highlight", *slot, {0, 0, -1.0f});
 }

@@ -40,7 +40,9 @@ class Sprite;
 class Text;
 } // namespace kesto::lib3d::node
 
+namespace tarbell {
 struct LevelParameters;
+}
 
 namespace tarbell {
 
@@ -63,7 +65,7 @@ MonsterSlot MonsterSlotAt(int index, int count);
 struct HudSetup {
     kesto::lib3d::node::Node* screenRoot = nullptr; // where the named nodes are
     kesto::lib3d::node::Node* field = nullptr;      // pop-ups go here (field units)
-    AnimationPlayer* animations = nullptr;
+    game::AnimationPlayer* animations = nullptr;
     PlayerProgress* player = nullptr;   // the wallet shown; null shows 0
     ParticleEffects* effects = nullptr; // null spawns none
     float scale = 1.0f;                 // the field's scale (width / 960)
@@ -93,7 +95,7 @@ public:
     void ShowBonus(kesto::Vector2f position, int points) override;
     void ShowLabel(kesto::Vector2f position, std::string_view textKey) override;
     void FlyBottle(kesto::Vector2f from) override;
-    std::unique_ptr<BaseAnimation> EndLabelStep(bool won) override;
+    std::unique_ptr<game::BaseAnimation> EndLabelStep(bool won) override;
     void AnimateWallet(int from, int to) override;
     void ClearLog() override;
     void CollectMonster(int colour, kesto::lib3d::node::Node* sprite) override;
@@ -128,7 +130,7 @@ private:
     bool has_mana_ = false;
     kesto::lib3d::node::Node* root_;
     kesto::lib3d::node::Node* field_;
-    AnimationPlayer& animations_;
+    game::AnimationPlayer& animations_;
     kesto::lib3d::node::Text* score_label_ = nullptr;
     kesto::lib3d::node::Text* added_score_ = nullptr;
     kesto::lib3d::node::Text* bonus_label_ = nullptr;

@@ -93,8 +93,8 @@ void LevelEndWindow::Show(Node& window, int, bool won) {
     home_ = window.get_position();
     window.set_position({home_.x, home_.y - kSlideDistance, home_.z});
     window.set_visible(true);
-    auto slide = std::make_unique<MoveAnimation>(&window, kSlideSeconds, home_);
-    slide->SetCurve(std::make_unique<SineOut>());
+    auto slide = std::make_unique<game::MoveAnimation>(&window, kSlideSeconds, home_);
+    slide->SetCurve(std::make_unique<game::SineOut>());
     slide->OnStart();
     running_ = std::move(slide);
     for (auto& [control, finish] : buttons_)
@@ -107,7 +107,7 @@ void LevelEndWindow::Update(float dt) {
     running_->Advance(dt);
     if (!running_->IsFinished())
         return;
-    std::unique_ptr<BaseAnimation> done = std::move(running_);
+    std::unique_ptr<game::BaseAnimation> done = std::move(running_);
     done->OnFinish();
 }
 
@@ -118,11 +118,11 @@ void LevelEndWindow::Leave(std::function<void()> action) {
     actions_.PlayClick();
     for (auto& [control, finish] : buttons_)
         control->SetEnabled(false);
-    auto slide = std::make_unique<MoveAnimation>(
+    auto slide = std::make_unique<game::MoveAnimation>(
         shown_, kSlideSeconds, kesto::Vector3f{home_.x, home_.y - kSlideDistance, home_.z});
-    slide->SetCurve(std::make_unique<SineIn>());
+    slide->SetCurve(std::make_unique<game::SineIn>());
     slide->OnStart();
-    slide->SetFinishedCallback([action = std::move(action)](BaseAnimation&) { action(); });
+    slide->SetFinishedCallback([action = std::move(action)](game::BaseAnimation&) { action(); });
     running_ = std::move(slide);
 }
 

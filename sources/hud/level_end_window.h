@@ -38,8 +38,10 @@ namespace kesto::lib3d::node {
 class Node;
 }
 
+namespace tarbell {
 class Level;
 struct LevelProfile;
+} // namespace tarbell
 
 namespace tarbell {
 
@@ -100,7 +102,7 @@ private:
     kesto::lib3d::node::Node* gameover_ = nullptr;
     kesto::lib3d::node::Node* shown_ = nullptr;
     kesto::Vector3f home_{0, 0, 0};
-    std::unique_ptr<BaseAnimation> running_;
+    std::unique_ptr<game::BaseAnimation> running_;
     // Each button with whether it belongs to the complete window.
     std::vector<std::pair<game::controls::Control*, bool>> buttons_;
     bool was_win_ = false;

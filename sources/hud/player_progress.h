@@ -17,7 +17,9 @@
 #include <string>
 #include <string_view>
 
+namespace tarbell {
 class AchievementCollection;
+}
 
 namespace tarbell {
 

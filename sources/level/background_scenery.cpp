@@ -5,6 +5,8 @@
 
 #include <string>
 
+namespace tarbell {
+
 void BackgroundScenery::Attach(kesto::lib3d::node::Node& sceneRoot) {
     using namespace kesto;
     const char* name = type_ == BackgroundType::Night        ? "main_bg_night"
@@ -19,3 +21,5 @@ void BackgroundScenery::Attach(kesto::lib3d::node::Node& sceneRoot) {
     const float k = metrics_.backgroundCoefficient;
     image->set_scale({k, k, 1.0f});
 }
+
+} // namespace tarbell

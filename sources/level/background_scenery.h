@@ -8,6 +8,8 @@
 #include "gameplay/field_metrics.h"
 #include "gameplay/level_parameters.h"
 
+namespace tarbell {
+
 class BackgroundScenery : public LevelScenery {
 public:
     // Behind the shapes (10), their links (11) and the fish (20).
@@ -22,3 +24,5 @@ private:
     FieldMetrics metrics_;
     BackgroundType type_;
 };
+
+} // namespace tarbell

@@ -13,6 +13,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace tarbell {
+
 namespace {
 
 // A uniform point of a rectangle: the first draw places y, the second x.
@@ -100,3 +102,5 @@ std::unique_ptr<Shape> CannonBank::Pick() {
         spare_ = random.Draw() % 7 + 12;
     return cannons_[chosen]->Launch();
 }
+
+} // namespace tarbell

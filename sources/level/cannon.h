@@ -12,6 +12,8 @@
 #include <memory>
 #include <vector>
 
+namespace tarbell {
+
 class LevelContext;
 class Shape;
 
@@ -66,3 +68,5 @@ private:
     float cooldown_ = 0;
     int spare_ = kInitialSpare;
 };
+
+} // namespace tarbell

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+namespace tarbell {
+
 int ClickStatistics::CurrentCombo() const {
     if (current.monstersRemoved <= 0)
         return 1;
@@ -24,3 +26,5 @@ void ClickStatistics::File() {
     history.push_front(std::move(current));
     current = ClickRecord();
 }
+
+} // namespace tarbell

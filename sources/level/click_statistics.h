@@ -4,6 +4,8 @@
 #include <deque>
 #include <vector>
 
+namespace tarbell {
+
 // A removed shape as it was just before it died.
 struct ShapeSnapshot {
     int kind = 0;
@@ -41,3 +43,5 @@ struct ClickStatistics {
     int bestCombo = 0;
     ClickRecord current;
 };
+
+} // namespace tarbell

@@ -1,5 +1,7 @@
 #include "level/field_pointer.h"
 
+namespace tarbell {
+
 bool IsFieldClick(const kesto::input::InputEvent& event) {
     return event.device == "Mouse" && event.control == "Left Button" && event.kind == kesto::input::kReleased;
 }
@@ -12,3 +14,5 @@ kesto::Vector2f PointerToField(const FieldMetrics& metrics, kesto::Vector2f axes
     return {(axes.x + 1.0f) * display.x * 0.5f - EffectiveOffsetX(metrics, display.x),
             (1.0f - axes.y) * display.y * 0.5f};
 }
+
+} // namespace tarbell

@@ -8,6 +8,8 @@
 #include "kesto/input/input.h"
 #include "kesto/math.h"
 
+namespace tarbell {
+
 // A left-button release of the mouse: the only input that clicks the field.
 bool IsFieldClick(const kesto::input::InputEvent& event);
 
@@ -19,3 +21,5 @@ float EffectiveOffsetX(const FieldMetrics& metrics, float displayWidth);
 // The field position of the mouse axes (-1 to 1, y down) on a display of
 // that size (pixels).
 kesto::Vector2f PointerToField(const FieldMetrics& metrics, kesto::Vector2f axes, kesto::Vector2f display);
+
+} // namespace tarbell

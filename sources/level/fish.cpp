@@ -14,6 +14,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace tarbell {
+
 namespace {
 
 constexpr float kDepth = 20.0f;
@@ -160,13 +162,13 @@ void Fish::PlayDying() {
         return;
     // Jumps up a little, then vanishes.
     const float scale = level_.Scale();
-    auto leap = MoveAnimation::By(sprite, 0.5f, {0.0f, 40.0f * scale, 0.0f});
-    auto fade = std::make_unique<FadeAnimation>(sprite, 0.1f, true);
+    auto leap = game::MoveAnimation::By(sprite, 0.5f, {0.0f, 40.0f * scale, 0.0f});
+    auto fade = std::make_unique<game::FadeAnimation>(sprite, 0.1f, true);
     fade->SetOwnsNode(true);
     spriteHandedOver_ = true;
     animation_.reset();
-    level_.Animations().Play(kDyingGroup,
-                             std::make_unique<SequenceAnimation>(std::move(leap), std::move(fade)));
+    level_.Animations().Play(
+        kDyingGroup, std::make_unique<game::SequenceAnimation>(std::move(leap), std::move(fade)));
 }
 
 void FishSchool::Update(float dt) {
@@ -191,3 +193,5 @@ bool FishSchool::Tap(float x, float y) {
     fishes.erase(hit);
     return true;
 }
+
+} // namespace tarbell

@@ -28,6 +28,8 @@ namespace kesto::animate {
 class Animation;
 }
 
+namespace tarbell {
+
 class GameplayRandom;
 class LevelContext;
 
@@ -104,3 +106,5 @@ struct FishSchool {
     // fish is there.
     bool Tap(float x, float y);
 };
+
+} // namespace tarbell

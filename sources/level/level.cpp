@@ -23,6 +23,8 @@
 #include <cmath>
 #include <unordered_set>
 
+namespace tarbell {
+
 namespace {
 
 namespace gc = gameplay_constants;
@@ -670,3 +672,5 @@ void Level::ReportEnd(bool won) {
     if (LevelHost* host = Services().host)
         host->OnLevelEndReport(*this, Score().Get(), won);
 }
+
+} // namespace tarbell

@@ -56,8 +56,13 @@ class Node;
 namespace kesto::lib3d::material {
 class TextureAtlasRep;
 }
-class GameplayRandom;
+namespace game {
 class AnimationPlayer;
+}
+
+namespace tarbell {
+
+class GameplayRandom;
 class Monster;
 class Shape;
 
@@ -298,3 +303,5 @@ std::unique_ptr<Level> CreateLevel(const LevelDescription& description, LevelSet
                                    const std::string& resourceName = {});
 // The same for a level file just read.
 std::unique_ptr<Level> CreateLevel(const LevelLoader& loader, LevelSetup& setup);
+
+} // namespace tarbell

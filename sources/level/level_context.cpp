@@ -4,6 +4,8 @@
 #include "gameplay/gameplay_random.h"
 #include "level/field_pointer.h"
 
+namespace tarbell {
+
 LevelContext::LevelContext(physics::World& world, const FieldMetrics& metrics,
                            LevelParameters& parameters, const LevelServices& services,
                            const std::vector<std::unique_ptr<Shape>>& shapes, LevelEvents& events,
@@ -15,8 +17,8 @@ GameplayRandom& LevelContext::Random() const {
     return services_.random ? *services_.random : GameplayRandom::Shared();
 }
 
-AnimationPlayer& LevelContext::Animations() const {
-    return services_.animations ? *services_.animations : AnimationPlayer::Instance();
+game::AnimationPlayer& LevelContext::Animations() const {
+    return services_.animations ? *services_.animations : game::AnimationPlayer::Instance();
 }
 
 void LevelContext::PlayCue(std::string_view name) const {
@@ -33,6 +35,8 @@ bool LevelContext::IsScreenWiderThanDisplay() const {
 }
 
 float LevelContext::EffectiveOffsetX() const {
-    return services_.host ? ::EffectiveOffsetX(metrics_, services_.host->RenderSize().x)
+    return services_.host ? tarbell::EffectiveOffsetX(metrics_, services_.host->RenderSize().x)
                           : metrics_.offsetX;
 }
+
+} // namespace tarbell

@@ -31,8 +31,13 @@ class Node;
 namespace physics {
 class World;
 }
-class GameplayRandom;
+namespace game {
 class AnimationPlayer;
+}
+
+namespace tarbell {
+
+class GameplayRandom;
 class LinkGraph;
 class Monster;
 class Shape;
@@ -79,7 +84,7 @@ public:
     const LevelServices& Services() const { return services_; }
     const LevelPictures& Pictures() const { return pictures_; }
     GameplayRandom& Random() const;
-    AnimationPlayer& Animations() const;
+    game::AnimationPlayer& Animations() const;
     LevelEvents& Events() const { return events_; }
     // What the shapes ask of the links.
     ShapeLinks& Linking() const { return linking_; }
@@ -127,3 +132,5 @@ private:
     int nextShapeSerial_ = 0;
     bool ended_ = false;
 };
+
+} // namespace tarbell

@@ -13,6 +13,8 @@
 
 #include <algorithm>
 
+namespace tarbell {
+
 namespace timing = level_end_timing;
 
 namespace {
@@ -50,8 +52,8 @@ bool LevelEnding::End(bool won) {
 
 void LevelEnding::PlaySequence(bool won, std::function<void()> finished) {
     const auto& shapes = level_.Shapes();
-    auto sequence = std::make_unique<SequenceAnimation>();
-    sequence->Append(std::make_unique<WaitAnimation>(timing::kFirstPause));
+    auto sequence = std::make_unique<game::SequenceAnimation>();
+    sequence->Append(std::make_unique<game::WaitAnimation>(timing::kFirstPause));
     if (LevelHud* hud = level_.Hud())
         sequence->Append(hud->EndLabelStep(won));
     if (won) {
@@ -61,16 +63,17 @@ void LevelEnding::PlaySequence(bool won, std::function<void()> finished) {
         for (std::size_t i = 0; i < static_cast<std::size_t>(monsters); ++i)
             sequence->Append(std::make_unique<ActionStep>(timing::kMonsterBonusStep,
                                                           [this, i] { RewardLivingMonster(i); }));
-        sequence->Append(std::make_unique<WaitAnimation>(timing::kPauseBeforeSweep));
+        sequence->Append(std::make_unique<game::WaitAnimation>(timing::kPauseBeforeSweep));
         auto living =
             std::count_if(shapes.begin(), shapes.end(), [](const auto& s) { return !s->IsDead(); });
         for (long i = 0; i < living; ++i)
             sequence->Append(
                 std::make_unique<ActionStep>(timing::kSweepStep, [this] { SweepHighestGroup(); }));
     } else {
-        sequence->Append(std::make_unique<WaitAnimation>(timing::kLostLastPause));
+        sequence->Append(std::make_unique<game::WaitAnimation>(timing::kLostLastPause));
     }
-    sequence->SetFinishedCallback([finished = std::move(finished)](BaseAnimation&) { finished(); });
+    sequence->SetFinishedCallback(
+        [finished = std::move(finished)](game::BaseAnimation&) { finished(); });
     level_.Animations().Play(won ? kFinishAnimationGroup : kGameoverAnimationGroup,
                              std::move(sequence));
 }
@@ -120,3 +123,5 @@ bool LevelEnding::Record(LevelManager* catalogue, int number, GameMode mode, boo
     }
     return true;
 }
+
+} // namespace tarbell

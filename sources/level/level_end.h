@@ -18,6 +18,8 @@
 #include <string_view>
 #include <vector>
 
+namespace tarbell {
+
 class LevelContext;
 class LevelManager;
 class Scoring;
@@ -61,10 +63,10 @@ constexpr int kBonusPerMonster = 200;
 } // namespace level_end_timing
 
 // A step that does something as it starts and then waits its duration.
-class ActionStep : public WaitAnimation {
+class ActionStep : public game::WaitAnimation {
 public:
     ActionStep(float duration, std::function<void()> action)
-        : WaitAnimation(duration), action_(std::move(action)) {}
+        : game::WaitAnimation(duration), action_(std::move(action)) {}
     void OnStart() override {
         if (action_)
             action_();
@@ -106,3 +108,5 @@ private:
     LevelEndResult result_;
     bool lost_ = false;
 };
+
+} // namespace tarbell

@@ -6,6 +6,7 @@
 #include "kesto/lib3d/scene/sprite.h"
 #include "kesto/resource/resource.h"
 
+namespace tarbell {
 
 bool LevelPictures::Available(const std::string& file) const {
     if (mode_ == PictureMode::Required)
@@ -26,13 +27,15 @@ void LevelPictures::SetAtlas(kesto::lib3d::node::Sprite& sprite, const std::stri
 std::unique_ptr<kesto::animate::Animation> LevelPictures::LoadAnimation(const std::string& name) const {
     if (!Available("data/" + name))
         return nullptr;
-    return SharedAnimations::Instance().Load(name);
+    return game::SharedAnimations::Instance().Load(name);
 }
 
-std::unique_ptr<BaseAnimation> LevelPictures::AnimationStep(kesto::lib3d::node::Node& node,
-                                                            const std::string& name) const {
+std::unique_ptr<game::BaseAnimation> LevelPictures::AnimationStep(kesto::lib3d::node::Node& node,
+                                                                  const std::string& name) const {
     std::unique_ptr<kesto::animate::Animation> animation = LoadAnimation(name);
     if (!animation)
         return nullptr;
-    return std::make_unique<ResourceAnimation>(&node, std::move(animation));
+    return std::make_unique<game::ResourceAnimation>(&node, std::move(animation));
 }
+
+} // namespace tarbell

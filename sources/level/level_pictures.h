@@ -17,7 +17,11 @@ class Node;
 class Sprite;
 } // namespace kesto::lib3d::node
 
+namespace game {
 class BaseAnimation;
+}
+
+namespace tarbell {
 
 class LevelPictures {
 public:
@@ -33,11 +37,13 @@ public:
     // be skipped.
     std::unique_ptr<kesto::animate::Animation> LoadAnimation(const std::string& name) const;
     // A step playing the named animation on node, or null when skipped.
-    std::unique_ptr<BaseAnimation> AnimationStep(kesto::lib3d::node::Node& node,
-                                                 const std::string& name) const;
+    std::unique_ptr<game::BaseAnimation> AnimationStep(kesto::lib3d::node::Node& node,
+                                                       const std::string& name) const;
 
 private:
     PictureMode mode_;
     // Asked per shape and per link: the answers are remembered.
     mutable std::unordered_map<std::string, bool> known_;
 };
+
+} // namespace tarbell

@@ -20,9 +20,16 @@ namespace kesto::lib3d::node {
 class Node;
 }
 
-class GameplayRandom;
+namespace game {
 class AnimationPlayer;
+}
+namespace game {
 class BaseAnimation;
+}
+
+namespace tarbell {
+
+class GameplayRandom;
 class Level;
 class LevelManager;
 class Monster;
@@ -55,7 +62,7 @@ public:
     virtual void FlyBottle(kesto::Vector2f from) = 0;
     // The step of the end sequence that shows the label saying the level
     // is won or lost and plays its animation; null when there is none.
-    virtual std::unique_ptr<BaseAnimation> EndLabelStep(bool won) = 0;
+    virtual std::unique_ptr<game::BaseAnimation> EndLabelStep(bool won) = 0;
     // The wallet label counts from one balance of mana points to another.
     virtual void AnimateWallet(int from, int to) = 0;
     virtual void ClearLog() = 0;
@@ -166,9 +173,11 @@ struct LevelServices {
     LevelSounds* sounds = nullptr;
     LevelAchievements* achievements = nullptr;
     GameplayRandom* random = nullptr;      // null: GameplayRandom::Shared()
-    AnimationPlayer* animations = nullptr; // null: AnimationPlayer::Instance()
+    game::AnimationPlayer* animations = nullptr; // null: AnimationPlayer::Instance()
     // The player's catalogue, where the level's result is recorded; null
     // records nothing (a level played outside the catalogue).
     LevelManager* catalogue = nullptr;
     PictureMode pictures = PictureMode::Required;
 };
+
+} // namespace tarbell

@@ -16,6 +16,8 @@
 #include <functional>
 #include <unordered_set>
 
+namespace tarbell {
+
 namespace {
 
 constexpr float kBoltDepth = 9.0f;
@@ -133,7 +135,7 @@ void LightningWave::StartStep(const Step& step, float age) {
             sprite->set_anchor({0.0f, 0.5f}); // it grows from the shape it leaves
             const LevelPictures& pictures = level_.Pictures();
             bolt.sprite.reset(sprite);
-            std::unique_ptr<BaseAnimation> flicker;
+            std::unique_ptr<game::BaseAnimation> flicker;
             if (pictures.Available(kBoltAtlas)) { // the flicker picks its frames
                 pictures.SetAtlas(*sprite, kBoltAtlas);
                 flicker = pictures.AnimationStep(*sprite, "shapes/lightning.anim");
@@ -141,7 +143,7 @@ void LightningWave::StartStep(const Step& step, float age) {
             if (flicker) {
                 // The animation fades the bolt out after its strike and then
                 // deletes it.
-                static_cast<NodeAnimation*>(flicker.get())->SetOwnsNode(true);
+                static_cast<game::NodeAnimation*>(flicker.get())->SetOwnsNode(true);
                 bolt.spriteHandedOver = true;
                 level_.Animations().Play(kBoltGroup, std::move(flicker));
             }
@@ -209,3 +211,5 @@ bool LightningWave::Advance(float dt) {
     }
     return started_ == steps_.size() && struck_ == bolts_.size();
 }
+
+} // namespace tarbell

@@ -21,6 +21,8 @@
 
 #include <vector>
 
+namespace tarbell {
+
 class LevelContext;
 class Shape;
 class LightningShape;
@@ -105,3 +107,5 @@ private:
     std::size_t struck_ = 0;
     float time_ = 0;
 };
+
+} // namespace tarbell

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace tarbell {
+
 namespace {
 
 // How far a shape may stray from its anchor (as a share of the reach)
@@ -219,3 +221,5 @@ void LinkCandidates::ScanAll(const std::vector<Shape*>& shapes, const LinkGraph&
         }
     }
 }
+
+} // namespace tarbell

@@ -19,6 +19,8 @@
 #include <cstdint>
 #include <vector>
 
+namespace tarbell {
+
 class LinkGraph;
 class Shape;
 
@@ -79,3 +81,5 @@ private:
     std::vector<int> partners_; // one shape's close shapes later in the list
     std::vector<Pair> found_;   // what Find answers
 };
+
+} // namespace tarbell

@@ -16,6 +16,8 @@
 #include <cmath>
 #include <unordered_set>
 
+namespace tarbell {
+
 namespace {
 
 namespace gc = gameplay_constants;
@@ -64,7 +66,7 @@ void LinkGraph::MakeLink(Shape& a, Shape& b) {
         auto* picture = new kesto::lib3d::node::Sprite(kesto::Atom("Link"), layer);
         link->picture.reset(picture);
         // The link's animations pick frames of its atlas.
-        std::unique_ptr<BaseAnimation> step;
+        std::unique_ptr<game::BaseAnimation> step;
         if (level_.Pictures().Available(kLinksAtlas)) {
             level_.Pictures().SetAtlas(*picture, kLinksAtlas);
             step = level_.Pictures().AnimationStep(*picture, "shapes/link.anim");
@@ -113,11 +115,11 @@ void LinkGraph::Unlink(Shape& a, Shape& b) {
             level_.Animations().Stop(picture, kLinkGroup);
             kesto::Vector3f p = picture->get_position();
             picture->set_position({p.x, p.y, kLinkDepth});
-            std::unique_ptr<BaseAnimation> death;
+            std::unique_ptr<game::BaseAnimation> death;
             if (level_.Pictures().Available(kLinksAtlas))
                 death = level_.Pictures().AnimationStep(*picture, "shapes/link_death.anim");
             if (death) {
-                static_cast<NodeAnimation*>(death.get())->SetOwnsNode(true);
+                static_cast<game::NodeAnimation*>(death.get())->SetOwnsNode(true);
                 level_.Animations().Play(kLinkDeathGroup, std::move(death));
             } else {
                 delete picture;
@@ -237,3 +239,5 @@ std::vector<Shape*> FindGroup(const LinkGraph& links, Shape& s) {
     }
     return result;
 }
+
+} // namespace tarbell

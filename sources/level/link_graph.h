@@ -25,11 +25,15 @@
 #include <memory>
 #include <vector>
 
+namespace game {
+class AnimationPlayer;
+}
+
+namespace tarbell {
 
 class LevelContext;
 class Shape;
 class LevelPictures;
-class AnimationPlayer;
 
 class Link {
 public:
@@ -98,3 +102,5 @@ private:
 // neighbour order. A shape that is not coloured may start the walk but is
 // never entered.
 std::vector<Shape*> FindGroup(const LinkGraph& links, Shape& s);
+
+} // namespace tarbell

@@ -12,6 +12,8 @@
 #include "kesto/animate/animation.h"
 #include "kesto/lib3d/scene/sprite.h"
 
+namespace tarbell {
+
 namespace {
 
 constexpr float kMonsterDepth = 9.5f;
@@ -39,7 +41,8 @@ bool Monster::CreateSprite(kesto::lib3d::node::Node& root) {
         animation_->bind(*sprite, true);
     AdoptSprite(sprite);
     SetGroupable(false);
-    if (std::unique_ptr<BaseAnimation> born = pictures.AnimationStep(*sprite, "monsters/monster_born.anim"))
+    if (std::unique_ptr<game::BaseAnimation> born =
+            pictures.AnimationStep(*sprite, "monsters/monster_born.anim"))
         Context().Animations().Play("born", std::move(born));
     return true;
 }
@@ -91,3 +94,5 @@ void RegisterMonsterKind(ShapeFactory& factory) {
         return std::make_unique<Monster>(level, name, recipe.colour, pose);
     });
 }
+
+} // namespace tarbell

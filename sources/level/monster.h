@@ -16,6 +16,8 @@ namespace kesto::animate {
 class Animation;
 }
 
+namespace tarbell {
+
 class Monster : public ColouredShape {
 public:
     Monster(LevelContext& level, kesto::Atom name, int colour, const ShapePose& pose = {});
@@ -48,3 +50,5 @@ private:
     bool collected_ = false;
     std::unique_ptr<kesto::animate::Animation> animation_; // advanced by Update
 };
+
+} // namespace tarbell

@@ -4,6 +4,8 @@
 #include <functional>
 #include <utility>
 
+namespace tarbell {
+
 template <class T> class Observable {
 public:
     using Callback = std::function<void(T)>;
@@ -32,3 +34,5 @@ private:
     Converter converter_;
     bool enabled_ = true;
 };
+
+} // namespace tarbell

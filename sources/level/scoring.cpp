@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace tarbell {
+
 namespace {
 
 namespace gc = gameplay_constants;
@@ -114,3 +116,5 @@ void Scoring::ShowMana(float mana, LevelTutorial* tutorial) {
         tutorial->Send("ManaNotDanger");
     }
 }
+
+} // namespace tarbell

@@ -11,6 +11,8 @@
 
 #include <vector>
 
+namespace tarbell {
+
 class LevelContext;
 class LevelTutorial;
 class Shape;
@@ -57,3 +59,5 @@ private:
     // The mana display is in its red zone (mana at 15 or below).
     bool redZone_ = false;
 };
+
+} // namespace tarbell

@@ -18,6 +18,8 @@
 #include <array>
 #include <cmath>
 
+namespace tarbell {
+
 namespace {
 
 namespace gc = gameplay_constants;
@@ -76,11 +78,11 @@ std::string_view ColourFileWord(int colour) { return kColourFiles.write(static_c
 
 // Moves the sprite to a random point of a square around the shape each
 // frame; the square's half-side follows the shake's envelope.
-class ShakeAnimation : public NodeAnimation {
+class ShakeAnimation : public game::NodeAnimation {
 public:
     ShakeAnimation(Shape& shape, ShakeKind kind)
-        : NodeAnimation(shape.Sprite(), Profile(kind).duration), shape_(shape.alive_), kind_(kind),
-          profile_(Profile(kind)), random_(shape.Context().Random()) {
+        : game::NodeAnimation(shape.Sprite(), Profile(kind).duration), shape_(shape.alive_),
+          kind_(kind), profile_(Profile(kind)), random_(shape.Context().Random()) {
         SetLooped(profile_.envelope == ShakeProfile::Looping);
     }
 
@@ -107,7 +109,7 @@ public:
     void OnFinish() override {
         if (Shape* shape = Owner())
             shape->ShakeStopped(kind_);
-        NodeAnimation::OnFinish();
+        game::NodeAnimation::OnFinish();
     }
 
 private:
@@ -290,7 +292,7 @@ bool Shape::IsOutside() const {
 }
 
 void Shape::SetWarning(bool on) {
-    AnimationPlayer& player = level_->Animations();
+    game::AnimationPlayer& player = level_->Animations();
     kesto::lib3d::node::Node* sprite = sprite_.get();
     if (on) {
         if (shaking_ && shakeKind_ == ShakeKind::Warning)
@@ -348,7 +350,7 @@ void Shape::StartDying() {
     kesto::lib3d::node::Node* sprite = sprite_.get();
     if (!sprite)
         return;
-    AnimationPlayer& player = level_->Animations();
+    game::AnimationPlayer& player = level_->Animations();
     if (shaking_) {
         player.Stop(sprite, kShakeGroup);
         shaking_ = false;
@@ -357,10 +359,11 @@ void Shape::StartDying() {
         player.Stop(sprite, kBombShakeGroup);
         bombShaking_ = false;
     }
-    std::unique_ptr<BaseAnimation> dying = level_->Pictures().AnimationStep(*sprite, "monsters/dying.anim");
+    std::unique_ptr<game::BaseAnimation> dying =
+        level_->Pictures().AnimationStep(*sprite, "monsters/dying.anim");
     if (!dying)
         return; // nothing to play: the sprite goes with the shape
-    auto* node_step = static_cast<NodeAnimation*>(dying.get());
+    auto* node_step = static_cast<game::NodeAnimation*>(dying.get());
     node_step->SetOwnsNode(true);
     spriteHandedOver_ = true;
     bind_scene_node(nullptr);
@@ -368,9 +371,10 @@ void Shape::StartDying() {
         // Flies into what it becomes first, then fades as usual.
         kesto::Vector3f goal = target->get_world_position();
         kesto::Vector3f here = sprite->get_position();
-        auto sequence = std::make_unique<SequenceAnimation>();
-        auto flight = std::make_unique<ParallelAnimation>(sprite);
-        flight->Add(std::make_unique<MoveAnimation>(sprite, 0.5f, kesto::Vector3f{goal.x, goal.y, here.z}));
+        auto sequence = std::make_unique<game::SequenceAnimation>();
+        auto flight = std::make_unique<game::ParallelAnimation>(sprite);
+        flight->Add(std::make_unique<game::MoveAnimation>(sprite, 0.5f,
+                                                          kesto::Vector3f{goal.x, goal.y, here.z}));
         if (auto reborn = level_->Pictures().AnimationStep(*sprite, "monsters/reborn.anim"))
             flight->Add(std::move(reborn));
         sequence->Append(std::move(flight));
@@ -446,3 +450,5 @@ void ColouredShape::StartDying() {
     animation_.reset(); // the dying animation takes the sprite over
     Shape::StartDying();
 }
+
+} // namespace tarbell

@@ -31,6 +31,8 @@ namespace kesto::animate {
 class Animation;
 }
 
+namespace tarbell {
+
 class LevelContext;
 class ColouredShape;
 struct ClickStatistics;
@@ -225,3 +227,5 @@ private:
     bool groupable_ = false;
     std::unique_ptr<kesto::animate::Animation> animation_; // advanced by Update
 };
+
+} // namespace tarbell

@@ -2,6 +2,8 @@
 
 #include "level/shape.h"
 
+namespace tarbell {
+
 ShapeFactory& ShapeFactory::Instance() {
     static ShapeFactory factory;
     return factory;
@@ -29,3 +31,5 @@ std::unique_ptr<Shape> ShapeFactory::Create(LevelContext& level, const ShapeReci
     const Creator& creator = creators_[static_cast<std::size_t>(recipe.kind)];
     return creator ? creator(level, recipe, name, pose) : nullptr;
 }
+
+} // namespace tarbell

@@ -14,6 +14,8 @@
 #include <functional>
 #include <memory>
 
+namespace tarbell {
+
 class LevelContext;
 class Shape;
 struct ShapePose;
@@ -44,3 +46,5 @@ private:
 // rocks (shape_kinds.cpp), and monsters (monster.cpp).
 void RegisterSpecialShapeKinds(ShapeFactory& factory);
 void RegisterMonsterKind(ShapeFactory& factory);
+
+} // namespace tarbell

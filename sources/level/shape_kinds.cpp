@@ -12,6 +12,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace tarbell {
+
 namespace {
 
 constexpr float kSpriteDepth = 10.0f;
@@ -325,3 +327,5 @@ void RegisterSpecialShapeKinds(ShapeFactory& factory) {
         return std::make_unique<GrayRock>(level, name, pose);
     });
 }
+
+} // namespace tarbell

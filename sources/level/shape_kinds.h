@@ -20,6 +20,8 @@
 #include <memory>
 #include <vector>
 
+namespace tarbell {
+
 class LevelPictures;
 class ShapeFactory;
 
@@ -160,3 +162,5 @@ public:
 // Whether the picture of that base name (no extension) may be loaded: in
 // headless runs a picture that was never generated is skipped.
 bool PictureAvailable(const LevelPictures& pictures, const std::string& name);
+
+} // namespace tarbell

@@ -6,6 +6,8 @@
 
 #include <cmath>
 
+namespace tarbell {
+
 namespace {
 
 constexpr float kNearestLimit = 10000.0f; // field units: farther shapes are never converted
@@ -55,3 +57,5 @@ std::unique_ptr<LightningShape> SpecialShapes::ConvertNearest(LevelContext& leve
     lightning->RefreshGroup();
     return lightning;
 }
+
+} // namespace tarbell

@@ -9,6 +9,8 @@
 
 #include <memory>
 
+namespace tarbell {
+
 class LevelContext;
 
 class SpecialShapes : public FishSchool {
@@ -29,3 +31,5 @@ public:
     static std::unique_ptr<LightningShape> ConvertNearest(LevelContext& level,
                                                           kesto::Vector2f click);
 };
+
+} // namespace tarbell

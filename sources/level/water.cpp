@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+namespace tarbell {
+
 namespace {
 constexpr float kHighest = 230.0f; // the rising water stops here (x scale)
 constexpr float kTurnTime = 2.0f;  // seconds to go up or down in a cycle
@@ -43,3 +45,5 @@ void Water::Update(float dt) {
     else
         time_ -= d + u + 2 * kTurnTime; // the level stays as it was this frame
 }
+
+} // namespace tarbell

@@ -9,6 +9,8 @@
 
 #include <memory>
 
+namespace tarbell {
+
 struct LevelParameters;
 
 class Water {
@@ -36,3 +38,5 @@ private:
     bool visible_ = false;
     float time_ = 0;
 };
+
+} // namespace tarbell

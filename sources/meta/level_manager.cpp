@@ -13,6 +13,8 @@
 #include <string>
 #include <utility>
 
+namespace tarbell {
+
 namespace {
 
 constexpr const char* kLoadPlace = "LevelManager::Load";
@@ -200,3 +202,5 @@ int LevelManager::ModeTotal(GameMode mode) const {
         return INT_MIN;
     return static_cast<int>(total);
 }
+
+} // namespace tarbell

@@ -41,6 +41,8 @@ namespace kesto {
 class FilesystemString;
 }
 
+namespace tarbell {
+
 class LevelManager {
 public:
     static constexpr std::string_view kCatalogueFile = "data/levels/levels.list";
@@ -109,3 +111,5 @@ private:
 
     std::vector<LevelProfile> levels_;
 };
+
+} // namespace tarbell

@@ -2,6 +2,8 @@
 
 #include "kesto/enum_table.h"
 
+namespace tarbell {
+
 namespace {
 
 constexpr kesto::EnumWord<GameMode> kModeWords[]{
@@ -24,3 +26,5 @@ std::optional<GameMode> GameModeFromName(std::string_view name) { return kModes.
 GameMode CurrentGameMode() { return currentMode; }
 
 void SetCurrentGameMode(GameMode mode) { currentMode = mode; }
+
+} // namespace tarbell

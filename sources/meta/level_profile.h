@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+namespace tarbell {
+
 // The two series. The numeric values are what the rest of the game stores
 // and compares (0 and 1), so they are fixed.
 enum class GameMode : int { Standard = 0, Zen = 1 };
@@ -38,3 +40,5 @@ struct LevelProfile {
     bool IsZen() const { return mode == GameMode::Zen; }
     bool Completed() const { return bestScore >= 1; }
 };
+
+} // namespace tarbell

@@ -12,6 +12,8 @@
 #include <cmath>
 #include <cstdio>
 
+namespace tarbell {
+
 namespace {
 
 // A volume from the file: anything that is not a number in 0..1 would
@@ -179,3 +181,5 @@ void PlayerProfile::RaiseBestTotal(GameMode mode) {
     std::int32_t& best = mode == GameMode::Zen ? zenBestTotal : standardBestTotal;
     best = std::max(best, static_cast<std::int32_t>(levels.ModeTotal(mode)));
 }
+
+} // namespace tarbell

@@ -22,6 +22,8 @@
 #include <string_view>
 #include <vector>
 
+namespace tarbell {
+
 class AchievementCollection;
 class ByteReader;
 class ByteWriter;
@@ -97,3 +99,5 @@ public:
 private:
     bool saveOnDestroy_ = true;
 };
+
+} // namespace tarbell

@@ -11,6 +11,8 @@
 #include <cstdio>
 #include <set>
 
+namespace tarbell {
+
 namespace {
 
 struct Configuration {
@@ -325,3 +327,5 @@ bool CanCreate(std::string_view name, const ProfileManager& profiles) {
 }
 
 } // namespace profile_names
+
+} // namespace tarbell

@@ -35,6 +35,8 @@ namespace tarbell {
 class SoundCueService;
 }
 
+namespace tarbell {
+
 // What a new profile is made of: the catalogue and the achievements, fresh.
 struct ProfileContent {
     std::function<LevelManager()> catalogue;
@@ -125,3 +127,5 @@ bool CanCreate(std::string_view name, const ProfileManager& profiles);
 // "NameWarning" shows: the name is taken.
 bool Taken(std::string_view name, const ProfileManager& profiles);
 } // namespace profile_names
+
+} // namespace tarbell

@@ -3,6 +3,8 @@
 #include <bit>
 #include <cstring>
 
+namespace tarbell {
+
 void ByteWriter::WriteInt32(std::int32_t value) {
     const auto bits = static_cast<std::uint32_t>(value);
     for (int shift = 0; shift < 32; shift += 8)
@@ -83,3 +85,5 @@ bool ByteReader::Skip(std::size_t count) {
     position_ += count;
     return true;
 }
+
+} // namespace tarbell

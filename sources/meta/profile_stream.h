@@ -16,6 +16,8 @@
 #include <string_view>
 #include <vector>
 
+namespace tarbell {
+
 class ByteWriter {
 public:
     void WriteByte(std::uint8_t value) { bytes_.push_back(value); }
@@ -54,3 +56,5 @@ private:
     std::size_t position_ = 0;
     bool failed_ = false;
 };
+
+} // namespace tarbell

@@ -44,7 +44,7 @@ DecorationsScenery::DecorationsScenery(const LevelDecorations& decorations,
 DecorationsScenery::~DecorationsScenery() = default;
 
 float DecorationsScenery::VisibleLeft() const {
-    return -::EffectiveOffsetX(setup_.metrics, setup_.displaySize.x);
+    return -tarbell::EffectiveOffsetX(setup_.metrics, setup_.displaySize.x);
 }
 float DecorationsScenery::VisibleRight() const {
     return VisibleLeft() + setup_.displaySize.x;
@@ -181,7 +181,7 @@ void DecorationsScenery::Update(float dt) {
 }
 
 std::unique_ptr<LevelScenery> CreateLevelScenery(const LevelDecorations& decorations,
-                                                 ::Water& water, const ScenerySetup& setup) {
+                                                 tarbell::Water& water, const ScenerySetup& setup) {
     return std::make_unique<DecorationsScenery>(decorations, water.SharedLevel(), setup);
 }
 

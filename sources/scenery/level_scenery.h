@@ -24,7 +24,9 @@
 #include <string>
 #include <vector>
 
+namespace tarbell {
 class GameplayRandom;
+}
 
 namespace kesto::lib3d::node {
 class Node;
@@ -110,7 +112,7 @@ private:
 // The scenery the game screen hands its level (LevelHost::CreateScenery):
 // water follows the level's water.
 std::unique_ptr<LevelScenery> CreateLevelScenery(const LevelDecorations& decorations,
-                                                 ::Water& water, const ScenerySetup& setup);
+                                                 tarbell::Water& water, const ScenerySetup& setup);
 // A menu's animated background from its decoration document
 // ("data/decorations/mainmenu.xml"), read through the level loader. A
 // broken document throws GluckBadResource naming the file; the log names

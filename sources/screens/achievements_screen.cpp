@@ -64,7 +64,7 @@ AchievementsScreen::AchievementsScreen() = default;
 
 AchievementsScreen::~AchievementsScreen() {
     if (dot_active_)
-        AnimationPlayer::Instance().Stop(dot_active_, kDotAnimation);
+        game::AnimationPlayer::Instance().Stop(dot_active_, kDotAnimation);
 }
 
 void AchievementsScreen::OnMenuInitialized() {
@@ -209,16 +209,17 @@ void AchievementsScreen::OnPage(int page) {
         return;
     kesto::Vector3f target = dots_[std::size_t(page)]->get_position();
     target.z -= 0.1f;
-    AnimationPlayer::Instance().Play(
+    game::AnimationPlayer::Instance().Play(
         kDotAnimation,
-        std::make_unique<SequenceAnimation>(
-            std::make_unique<ScaleAnimation>(dot_active_, 0.1f, kesto::Vector3f{0.4f, 0.4f, 1}),
-            std::make_unique<MoveAnimation>(dot_active_, 0.05f, target),
-            std::make_unique<ScaleAnimation>(dot_active_, 0.1f, kesto::Vector3f{1, 1, 1})));
+        std::make_unique<game::SequenceAnimation>(
+            std::make_unique<game::ScaleAnimation>(dot_active_, 0.1f,
+                                                   kesto::Vector3f{0.4f, 0.4f, 1}),
+            std::make_unique<game::MoveAnimation>(dot_active_, 0.05f, target),
+            std::make_unique<game::ScaleAnimation>(dot_active_, 0.1f, kesto::Vector3f{1, 1, 1})));
 }
 
 void AchievementsScreen::UpdateMenu(double dt) {
-    AnimationPlayer::Instance().Advance(float(dt));
+    game::AnimationPlayer::Instance().Advance(float(dt));
 }
 
 void AchievementsScreen::Back() {

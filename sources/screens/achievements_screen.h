@@ -16,7 +16,9 @@
 #include <string>
 #include <vector>
 
+namespace tarbell {
 class AchievementCollection;
+}
 
 namespace game::controls {
 class Scroll;

@@ -18,7 +18,7 @@ using kesto::lib3d::node::Node;
 CreditsScreen::CreditsScreen() = default;
 
 CreditsScreen::~CreditsScreen() {
-    AnimationPlayer::Instance().Stop(kRollGroup);
+    game::AnimationPlayer::Instance().Stop(kRollGroup);
 }
 
 void CreditsScreen::OnMenuInitialized() {
@@ -59,20 +59,20 @@ void CreditsScreen::OnMenuInitialized() {
     // over a third of its length at each end.
     const float ease = std::min(kEase, start_ / 3);
     const float steady = (start_ - 2 * ease) / kSpeed;
-    const auto step = [this](float to, float seconds, std::unique_ptr<EasingCurve> curve) {
-        auto value =
-            std::make_unique<ValueAnimation>(&roll_, seconds, to, [this](float*) { ApplyRoll(); });
+    const auto step = [this](float to, float seconds, std::unique_ptr<game::EasingCurve> curve) {
+        auto value = std::make_unique<game::ValueAnimation>(&roll_, seconds, to,
+                                                            [this](float*) { ApplyRoll(); });
         value->SetCurve(std::move(curve));
         return value;
     };
-    auto roll = std::make_unique<SequenceAnimation>(
-        std::make_unique<WaitAnimation>(1.0f),
-        step(start_ - ease, 2 * ease / kSpeed, std::make_unique<SineIn>()),
-        step(ease, steady, std::make_unique<Linear>()),
-        step(0, 2 * ease / kSpeed, std::make_unique<SineOut>()));
-    roll->SetFinishedCallback([this](BaseAnimation&) { rolling_ = false; });
+    auto roll = std::make_unique<game::SequenceAnimation>(
+        std::make_unique<game::WaitAnimation>(1.0f),
+        step(start_ - ease, 2 * ease / kSpeed, std::make_unique<game::SineIn>()),
+        step(ease, steady, std::make_unique<game::Linear>()),
+        step(0, 2 * ease / kSpeed, std::make_unique<game::SineOut>()));
+    roll->SetFinishedCallback([this](game::BaseAnimation&) { rolling_ = false; });
     rolling_ = true;
-    AnimationPlayer::Instance().Play(kRollGroup, std::move(roll));
+    game::AnimationPlayer::Instance().Play(kRollGroup, std::move(roll));
 }
 
 void CreditsScreen::ApplyRoll() {
@@ -81,7 +81,7 @@ void CreditsScreen::ApplyRoll() {
 }
 
 void CreditsScreen::UpdateMenu(double dt) {
-    AnimationPlayer::Instance().Advance(float(dt));
+    game::AnimationPlayer::Instance().Advance(float(dt));
 }
 
 void CreditsScreen::Back() {
@@ -96,7 +96,7 @@ void CreditsScreen::OnKey(kesto::input::InputEvent& event) {
         return;
     if (event.device == "Mouse" && event.control == "Left Button") {
         // The reader takes over: the text stays where it is and can be dragged.
-        AnimationPlayer::Instance().Stop(kRollGroup);
+        game::AnimationPlayer::Instance().Stop(kRollGroup);
         rolling_ = false;
     } else if (event.device == "Keyboard" && event.control == "Esc") {
         event.handled = true;

@@ -364,7 +364,7 @@ void GameScreen::BuildLevel() {
     LevelLoader loader = OpenScreenLevel(level_file_, metrics_);
     host_ = std::make_unique<Host>(*this);
     random_ = std::make_unique<GameplayRandom>();
-    animations_ = std::make_unique<AnimationPlayer>();
+    animations_ = std::make_unique<game::AnimationPlayer>();
     effects_ = std::make_unique<ParticleEffects>();
     setup.services.host = host_.get();
     setup.services.sounds = sounds_.get();
@@ -403,7 +403,7 @@ void GameScreen::Update(double dt) {
     if (running_) {
         running_->Advance(step);
         if (running_->IsFinished()) {
-            std::unique_ptr<BaseAnimation> done = std::move(running_);
+            std::unique_ptr<game::BaseAnimation> done = std::move(running_);
             done->OnFinish();
         }
     }
@@ -490,28 +490,30 @@ void GameScreen::SetPaused(bool paused, bool quiet) {
         level_running_ = false;
 
     const Vector3f at = options_->get_position();
-    auto sequence = std::make_unique<SequenceAnimation>();
+    auto sequence = std::make_unique<game::SequenceAnimation>();
     if (paused) {
         pause_panel_shown = false;
-        sequence->Append(std::make_unique<FadeAnimation>(pause_, kPauseFadeSeconds, false, true));
+        sequence->Append(
+            std::make_unique<game::FadeAnimation>(pause_, kPauseFadeSeconds, false, true));
         // The panel fades as one node, so its buttons keep their own looks.
         sequence->Append(
-            std::make_unique<FadeAnimation>(options_, kOptionsFadeSeconds, false, true));
-        auto slide = std::make_unique<MoveAnimation>(options_, kOptionsSlideSeconds,
-                                                     Vector3f{0, at.y, at.z});
-        slide->SetCurve(std::make_unique<SineOut>());
+            std::make_unique<game::FadeAnimation>(options_, kOptionsFadeSeconds, false, true));
+        auto slide = std::make_unique<game::MoveAnimation>(options_, kOptionsSlideSeconds,
+                                                           Vector3f{0, at.y, at.z});
+        slide->SetCurve(std::make_unique<game::SineOut>());
         sequence->Append(std::move(slide));
-        sequence->SetFinishedCallback([](BaseAnimation&) { pause_panel_shown = true; });
+        sequence->SetFinishedCallback([](game::BaseAnimation&) { pause_panel_shown = true; });
     } else {
         pause_panel_shown = false;
-        auto slide = std::make_unique<MoveAnimation>(
+        auto slide = std::make_unique<game::MoveAnimation>(
             options_, kOptionsSlideSeconds, Vector3f{kOptionsHiddenX * metrics_.scale, at.y, at.z});
-        slide->SetCurve(std::make_unique<SineIn>());
+        slide->SetCurve(std::make_unique<game::SineIn>());
         sequence->Append(std::move(slide));
         sequence->Append(
-            std::make_unique<FadeAnimation>(options_, kOptionsFadeSeconds, true, true));
-        sequence->Append(std::make_unique<FadeAnimation>(pause_, kPauseFadeSeconds, true, true));
-        sequence->SetFinishedCallback([this](BaseAnimation&) {
+            std::make_unique<game::FadeAnimation>(options_, kOptionsFadeSeconds, true, true));
+        sequence->Append(
+            std::make_unique<game::FadeAnimation>(pause_, kPauseFadeSeconds, true, true));
+        sequence->SetFinishedCallback([this](game::BaseAnimation&) {
             if (!finished_)
                 level_running_ = true;
         });

@@ -42,13 +42,17 @@
 #include <string>
 #include <string_view>
 
+namespace game {
 class AnimationPlayer;
 class BaseAnimation;
+} // namespace game
+namespace tarbell {
 class GameplayRandom;
 class Level;
 class LevelSounds;
 class AchievementCollection;
 class AchievementsAdapter;
+} // namespace tarbell
 
 namespace tarbell {
 class GameHud;
@@ -152,7 +156,7 @@ private:
     std::unique_ptr<EndActions> end_actions_;
     std::unique_ptr<LevelSounds> sounds_;
     std::unique_ptr<GameplayRandom> random_;
-    std::unique_ptr<AnimationPlayer> animations_;
+    std::unique_ptr<game::AnimationPlayer> animations_;
     std::unique_ptr<ParticleEffects> effects_;
     std::unique_ptr<LevelEndWindow> end_window_;
     std::unique_ptr<Level> level_;
@@ -164,7 +168,7 @@ private:
     std::unique_ptr<PreloadedPictures> preloaded_;
     int mana_word_ = 0;
     GameHud* hud_ = nullptr;                 // the level's
-    std::unique_ptr<BaseAnimation> running_; // the pause panel's slide
+    std::unique_ptr<game::BaseAnimation> running_; // the pause panel's slide
     std::string pending_exit_;
     bool paused_ = false;
     bool confirming_ = false;

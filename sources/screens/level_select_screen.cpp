@@ -53,9 +53,9 @@ LevelSelectScreen::~LevelSelectScreen() {
         if (CheatWord* word = CheatWordService::Instance().Find(CheatWordService::kLevelsWord))
             word->RemoveCallback(cheat_);
     if (dot_active_)
-        AnimationPlayer::Instance().Stop(dot_active_, kDotAnimation);
+        game::AnimationPlayer::Instance().Stop(dot_active_, kDotAnimation);
     for (Node* node : button_nodes_)
-        AnimationPlayer::Instance().Stop(node, kPressAnimation);
+        game::AnimationPlayer::Instance().Stop(node, kPressAnimation);
 }
 
 const LevelProfile* LevelSelectScreen::SelectedLevel() {
@@ -145,7 +145,7 @@ void LevelSelectScreen::OnMenuInitialized() {
     scroll_->SetPage(page);
     OnPage(page);
     // The dot stands on its page at once.
-    AnimationPlayer::Instance().Stop(dot_active_, kDotAnimation);
+    game::AnimationPlayer::Instance().Stop(dot_active_, kDotAnimation);
     if (dot_active_ && page < int(dots_.size())) {
         kesto::Vector3f p = dots_[std::size_t(page)]->get_position();
         p.z -= 0.1f;
@@ -212,14 +212,14 @@ void LevelSelectScreen::BuildButtons() {
         button->OnPressListeners().Add([this, node, i](game::controls::Point) {
             press_offset_ = scroll_->GetOffset();
             if (!levels_[i]->locked)
-                AnimationPlayer::Instance().Play(
-                    kPressAnimation, std::make_unique<ScaleAnimation>(
+                game::AnimationPlayer::Instance().Play(
+                    kPressAnimation, std::make_unique<game::ScaleAnimation>(
                                          node, 0.06f, kesto::Vector3f{0.93f, 0.93f, 1}));
         });
         button->OnReleaseListeners().Add([node](game::controls::Point) {
-            AnimationPlayer::Instance().Play(
+            game::AnimationPlayer::Instance().Play(
                 kPressAnimation,
-                std::make_unique<ScaleAnimation>(node, 0.08f, kesto::Vector3f{1, 1, 1}));
+                std::make_unique<game::ScaleAnimation>(node, 0.08f, kesto::Vector3f{1, 1, 1}));
         });
         button->OnClickListeners().Add([this, i](game::controls::Point) {
             // A press that dragged the pages along is no choice of a level.
@@ -315,16 +315,17 @@ void LevelSelectScreen::OnPage(int page) {
         return;
     kesto::Vector3f target = dots_[std::size_t(page)]->get_position();
     target.z -= 0.1f;
-    AnimationPlayer::Instance().Play(
+    game::AnimationPlayer::Instance().Play(
         kDotAnimation,
-        std::make_unique<SequenceAnimation>(
-            std::make_unique<ScaleAnimation>(dot_active_, 0.1f, kesto::Vector3f{0.4f, 0.4f, 1}),
-            std::make_unique<MoveAnimation>(dot_active_, 0.05f, target),
-            std::make_unique<ScaleAnimation>(dot_active_, 0.1f, kesto::Vector3f{1, 1, 1})));
+        std::make_unique<game::SequenceAnimation>(
+            std::make_unique<game::ScaleAnimation>(dot_active_, 0.1f,
+                                                   kesto::Vector3f{0.4f, 0.4f, 1}),
+            std::make_unique<game::MoveAnimation>(dot_active_, 0.05f, target),
+            std::make_unique<game::ScaleAnimation>(dot_active_, 0.1f, kesto::Vector3f{1, 1, 1})));
 }
 
 void LevelSelectScreen::UpdateMenu(double dt) {
-    AnimationPlayer::Instance().Advance(float(dt));
+    game::AnimationPlayer::Instance().Advance(float(dt));
 }
 
 void LevelSelectScreen::OnKey(kesto::input::InputEvent& event) {

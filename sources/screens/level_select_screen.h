@@ -22,7 +22,9 @@
 #include <string>
 #include <vector>
 
+namespace tarbell {
 class LevelManager;
+}
 
 namespace game::controls {
 class Scroll;

@@ -34,7 +34,7 @@ bool IsNameCharacter(char16_t c) {
 MainMenuScreen::MainMenuScreen() : profiles_(MenuProfiles::Current()) {}
 
 MainMenuScreen::~MainMenuScreen() {
-    AnimationPlayer& player = AnimationPlayer::Instance();
+    game::AnimationPlayer& player = game::AnimationPlayer::Instance();
     for (Node* head : {music_head_, sound_head_})
         if (head) {
             player.Stop(head, kHeadMove);
@@ -116,13 +116,14 @@ void MainMenuScreen::OnMenuInitialized() {
         game::controls::Slider* slider = pair.first;
         Node* head = pair.second;
         slider->OnPressListeners().Add([head](game::controls::Point) {
-            AnimationPlayer::Instance().Play(
+            game::AnimationPlayer::Instance().Play(
                 kHeadScale,
-                std::make_unique<ScaleAnimation>(head, 0.1f, kesto::Vector3f{1.1f, 1.1f, 1}));
+                std::make_unique<game::ScaleAnimation>(head, 0.1f, kesto::Vector3f{1.1f, 1.1f, 1}));
         });
         slider->OnReleaseListeners().Add([head](game::controls::Point) {
-            AnimationPlayer::Instance().Play(
-                kHeadScale, std::make_unique<ScaleAnimation>(head, 0.1f, kesto::Vector3f{1, 1, 1}));
+            game::AnimationPlayer::Instance().Play(
+                kHeadScale,
+                std::make_unique<game::ScaleAnimation>(head, 0.1f, kesto::Vector3f{1, 1, 1}));
         });
     }
 
@@ -131,8 +132,8 @@ void MainMenuScreen::OnMenuInitialized() {
     initialized_ = true;
     RefreshOptions();
     // The heads start where the volumes are, without sliding there.
-    AnimationPlayer::Instance().Stop(music_head_, kHeadMove);
-    AnimationPlayer::Instance().Stop(sound_head_, kHeadMove);
+    game::AnimationPlayer::Instance().Stop(music_head_, kHeadMove);
+    game::AnimationPlayer::Instance().Stop(sound_head_, kHeadMove);
     for (auto [head, start, end, value] :
          {std::tuple{music_head_, music_start_, music_end_, profiles_.MusicVolume()},
           std::tuple{sound_head_, sound_start_, sound_end_, profiles_.SoundVolume()}}) {
@@ -145,7 +146,7 @@ void MainMenuScreen::OnMenuInitialized() {
 void MainMenuScreen::UpdateMenu(double dt) {
     if (eye_)
         eye_->advance_looped(dt);
-    AnimationPlayer::Instance().Advance(float(dt));
+    game::AnimationPlayer::Instance().Advance(float(dt));
 }
 
 void MainMenuScreen::BuildEye() {
@@ -153,7 +154,7 @@ void MainMenuScreen::BuildEye() {
     if (!eye)
         return;
     eye->set_atlas(kesto::FilesystemString(kEyeAtlas));
-    eye_ = SharedAnimations::Instance().Load(kEyeAnimation);
+    eye_ = game::SharedAnimations::Instance().Load(kEyeAnimation);
     if (eye_ && !eye_->bind(*eye, true))
         eye_.reset();
 }
@@ -435,8 +436,8 @@ void MainMenuScreen::MoveHead(Node* head, kesto::Vector3f start, Node* end, doub
         return;
     kesto::Vector3f target = head->get_position();
     target.x = float(start.x + (end->get_position().x - start.x) * value);
-    AnimationPlayer::Instance().Play(kHeadMove,
-                                     std::make_unique<MoveAnimation>(head, kSliderSeconds, target));
+    game::AnimationPlayer::Instance().Play(
+        kHeadMove, std::make_unique<game::MoveAnimation>(head, kSliderSeconds, target));
 }
 
 void MainMenuScreen::OnMusicSlider(double value) {

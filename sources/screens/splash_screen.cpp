@@ -21,7 +21,7 @@ SplashScreen::SplashScreen() = default;
 SplashScreen::~SplashScreen() {
     // The sequence may still be in the player: it must not call back into
     // a screen that is gone.
-    AnimationPlayer::Instance().Clear();
+    game::AnimationPlayer::Instance().Clear();
 }
 
 void SplashScreen::OnInitialized() {
@@ -43,18 +43,18 @@ void SplashScreen::OnInitialized() {
         shown.push_back(copy);
     }
 
-    auto sequence = std::make_unique<SequenceAnimation>();
+    auto sequence = std::make_unique<game::SequenceAnimation>();
     const std::size_t n = shown.size();
     for (std::size_t i = 0; i <= n; ++i) {
-        auto group = std::make_unique<ParallelAnimation>();
+        auto group = std::make_unique<game::ParallelAnimation>();
         if (i >= 1 && shown[i - 1])
-            group->Add(std::make_unique<FadeAnimation>(shown[i - 1], kFadeSeconds, true));
+            group->Add(std::make_unique<game::FadeAnimation>(shown[i - 1], kFadeSeconds, true));
         if (i < n && shown[i])
-            group->Add(std::make_unique<FadeAnimation>(shown[i], kFadeSeconds, false));
+            group->Add(std::make_unique<game::FadeAnimation>(shown[i], kFadeSeconds, false));
         sequence->Append(std::move(group));
-        sequence->Append(std::make_unique<WaitAnimation>(i < n ? kHoldSeconds : 0.0f));
+        sequence->Append(std::make_unique<game::WaitAnimation>(i < n ? kHoldSeconds : 0.0f));
     }
-    sequence->SetFinishedCallback([this](BaseAnimation&) {
+    sequence->SetFinishedCallback([this](game::BaseAnimation&) {
         sequence_ = nullptr;
         if (!finished_) {
             finished_ = true;
@@ -69,11 +69,11 @@ void SplashScreen::OnInitialized() {
     button->OnClickListeners().Add([this](game::controls::Point) { Skip(); });
 
     sequence_ = sequence.get();
-    AnimationPlayer::Instance().Play(kGroup, std::move(sequence));
+    game::AnimationPlayer::Instance().Play(kGroup, std::move(sequence));
 }
 
 void SplashScreen::Update(double dt) {
-    AnimationPlayer::Instance().Advance(float(dt));
+    game::AnimationPlayer::Instance().Advance(float(dt));
     elapsed_ += dt;
 }
 

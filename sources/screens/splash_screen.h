@@ -17,7 +17,9 @@
 #include <string>
 #include <vector>
 
+namespace game {
 class SequenceAnimation;
+}
 
 namespace tarbell::screens {
 
@@ -39,12 +41,12 @@ public:
     double GetElapsed() const { return elapsed_; }
     const std::vector<std::string>& GetLogos() const { return logos_; }
     // The running sequence, or null once it has finished.
-    SequenceAnimation* GetSequence() const { return sequence_; }
+    game::SequenceAnimation* GetSequence() const { return sequence_; }
 
 private:
     double elapsed_ = 0;
     std::vector<std::string> logos_;
-    SequenceAnimation* sequence_ = nullptr; // owned by the shared player
+    game::SequenceAnimation* sequence_ = nullptr; // owned by the shared player
     bool finished_ = false;
 };
 

@@ -21,7 +21,9 @@
 #include <string_view>
 #include <vector>
 
+namespace tarbell {
 class ProfileManager;
+}
 
 namespace kesto {
 class FilesystemString;

@@ -30,7 +30,9 @@
 #include <string_view>
 #include <vector>
 
+namespace tarbell {
 class PlayerProfile;
+}
 
 namespace kesto {
 class FilesystemString;

@@ -24,7 +24,9 @@
 #include <string>
 #include <string_view>
 
+namespace tarbell {
 class Level;
+}
 
 namespace tarbell {
 

@@ -71,8 +71,8 @@ Tutorial::~Tutorial() {
         delete hint.scene.get();
 }
 
-AnimationPlayer& Tutorial::Animations() const {
-    return context_.animations ? *context_.animations : AnimationPlayer::Instance();
+game::AnimationPlayer& Tutorial::Animations() const {
+    return context_.animations ? *context_.animations : game::AnimationPlayer::Instance();
 }
 
 bool Tutorial::BlocksGameActions() const {
@@ -186,7 +186,7 @@ void Tutorial::Fade(Hint& hint, const char* group, bool out) {
         return;
     for (const char* other : {kShowHintGroup, kHideHintGroup, kSwapHintGroup})
         Animations().Stop(scene, other);
-    Animations().Play(group, std::make_unique<FadeAnimation>(scene, kHintFadeSeconds, out));
+    Animations().Play(group, std::make_unique<game::FadeAnimation>(scene, kHintFadeSeconds, out));
 }
 
 void Tutorial::Finish() {

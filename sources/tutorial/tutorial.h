@@ -28,7 +28,9 @@
 #include <string_view>
 #include <vector>
 
+namespace game {
 class AnimationPlayer;
+}
 namespace game {
 class TextService;
 }
@@ -36,7 +38,7 @@ class TextService;
 namespace tarbell {
 
 struct TutorialContext {
-    AnimationPlayer* animations = nullptr;    // null: AnimationPlayer::Instance()
+    game::AnimationPlayer* animations = nullptr; // null: AnimationPlayer::Instance()
     const game::TextService* texts = nullptr; // fills in TextIds; null keeps the texts written
     std::function<bool()> endlessMana;        // the player owns endless mana; empty: never
 };
@@ -104,7 +106,7 @@ private:
     void Hide(Hint& hint);
     void Transition(Hint& from, Hint& to);
     void Fade(Hint& hint, const char* group, bool out);
-    AnimationPlayer& Animations() const;
+    game::AnimationPlayer& Animations() const;
 
     TutorialContext context_;
     std::vector<Hint> hints_;

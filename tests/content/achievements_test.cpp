@@ -28,6 +28,8 @@
 #include <string>
 #include <vector>
 
+using namespace tarbell;
+
 namespace {
 
 using Filter = std::function<bool(const FieldGroup&)>;

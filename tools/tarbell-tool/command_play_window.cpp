@@ -266,7 +266,7 @@ private:
     RecordingAchievements achievements_{log_};
     std::optional<PlayHost> host_;
     GameplayRandom random_;
-    AnimationPlayer animations_;
+    game::AnimationPlayer animations_;
     lib3d::node::RootNode root_{Atom("tarbell-tool play-window")};
     lib3d::node::Camera* camera_ = nullptr;
     std::unique_ptr<Level> level_;

@@ -5,6 +5,8 @@
 
 #include <utility>
 
+namespace game {
+
 // ---- AnimationPlayer ------------------------------------------------------------
 
 AnimationPlayer::AnimationPlayer() = default;
@@ -201,3 +203,5 @@ std::unique_ptr<kesto::animate::Animation> SharedAnimations::Load(const std::str
 }
 
 void SharedAnimations::Clear() { cache_.clear(); }
+
+} // namespace game

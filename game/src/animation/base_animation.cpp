@@ -8,6 +8,8 @@
 #include <cmath>
 #include <limits>
 
+namespace game {
+
 using kesto::Atom;
 using kesto::Vector3f;
 using kesto::lib3d::node::Node;
@@ -229,3 +231,5 @@ template <> void BasicValueAnimation<int>::Apply(float e) {
     if (on_change_)
         on_change_(value_);
 }
+
+} // namespace game

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+namespace game {
+
 namespace {
 constexpr float kCurvePi = 3.1415925f;
 float fourth(float x) { return x * x * x * x; }
@@ -15,3 +17,5 @@ float QuartOut::value(float t) const { return 1.0f - fourth(1.0f - t); }
 float QuartInOut::value(float t) const {
     return t < 0.5f ? 8.0f * fourth(t) : 1.0f - 8.0f * fourth(1.0f - t);
 }
+
+} // namespace game

@@ -1,5 +1,7 @@
 #include "game/animation/group_animation.h"
 
+namespace game {
+
 // ---- ParallelAnimation ------------------------------------------------------------
 
 ParallelAnimation::ParallelAnimation(Node* node) : NodeAnimation(node, 1.0f), has_node_(node != nullptr) {}
@@ -95,3 +97,5 @@ void SequenceAnimation::Advance(float dt) {
         start_pending_ = false;
     }
 }
+
+} // namespace game

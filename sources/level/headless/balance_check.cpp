@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 
+namespace tarbell {
+
 namespace {
 
 std::string Fixed(double value, int decimals = 2) {
@@ -158,3 +160,5 @@ std::string BalanceTableLines(const std::string& level, const BalanceVerdict& ve
         out += Row(level, "-", "0/0", "-", verdictText);
     return out;
 }
+
+} // namespace tarbell

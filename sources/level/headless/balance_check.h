@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+namespace tarbell {
+
 // A scripted player: one strategy, one click every `period` seconds.
 struct BalancePlayer {
     PlayStrategy strategy = PlayStrategy::Largest;
@@ -93,3 +95,5 @@ std::string BalanceVerdictLine(const std::string& file, const BalanceVerdict& ve
 // level, player, seeds won, median time to win, and the level's verdict.
 std::string BalanceTableHeader();
 std::string BalanceTableLines(const std::string& level, const BalanceVerdict& verdict);
+
+} // namespace tarbell

@@ -14,6 +14,8 @@
 #include <cstring>
 #include <unordered_set>
 
+namespace tarbell {
+
 namespace {
 
 std::string Number(double value) {
@@ -363,3 +365,5 @@ void PlaySession::Run(const std::function<void(const std::string&)>& out) {
         deliver(end);
     out(FinalLine(end));
 }
+
+} // namespace tarbell

@@ -22,6 +22,8 @@
 #include <string>
 #include <vector>
 
+namespace tarbell {
+
 struct PlannedClick {
     double time = 0;   // seconds from the start
     float x = 0, y = 0; // field units
@@ -121,9 +123,11 @@ private:
     const LevelProfile* catalogueEntry_ = nullptr;
     std::optional<Before> pending_; // a click whose record is not filed yet
     GameplayRandom random_;
-    AnimationPlayer animations_;
+    game::AnimationPlayer animations_;
     RecordingServices services_;
     kesto::lib3d::node::RootNode root_;
     std::unique_ptr<Level> level_;
     std::vector<PlannedClick> clicksMade_;
 };
+
+} // namespace tarbell

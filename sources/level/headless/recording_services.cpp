@@ -8,6 +8,8 @@
 
 #include <cstdio>
 
+namespace tarbell {
+
 namespace {
 
 std::string Format(const char* format, double a, double b = 0, double c = 0) {
@@ -59,7 +61,7 @@ void RecordingHud::ShowLabel(kesto::Vector2f position, std::string_view textKey)
 
 void RecordingHud::FlyBottle(kesto::Vector2f from) { log_.Add(Format("hud bottle from %g %g", from.x, from.y)); }
 
-std::unique_ptr<BaseAnimation> RecordingHud::EndLabelStep(bool won) {
+std::unique_ptr<game::BaseAnimation> RecordingHud::EndLabelStep(bool won) {
     RecordingLog& log = log_;
     return std::make_unique<ActionStep>(endLabelSeconds, [&log, won] {
         log.Add(won ? "hud end label won" : "hud end label lost");
@@ -156,3 +158,5 @@ void RecordingHost::OnLevelEndReport(Level&, int score, bool won) {
     ++endReports;
     log_.Add(std::string("host end ") + (won ? "won " : "lost ") + std::to_string(score));
 }
+
+} // namespace tarbell

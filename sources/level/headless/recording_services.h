@@ -13,6 +13,8 @@
 #include <string_view>
 #include <vector>
 
+namespace tarbell {
+
 struct RecordingLog {
     std::vector<std::string> lines;
     void Add(std::string line) { lines.push_back(std::move(line)); }
@@ -35,7 +37,7 @@ public:
     void FlyBottle(kesto::Vector2f from) override;
     // A step that logs as it starts and lasts endLabelSeconds, standing in
     // for the label's animation.
-    std::unique_ptr<BaseAnimation> EndLabelStep(bool won) override;
+    std::unique_ptr<game::BaseAnimation> EndLabelStep(bool won) override;
     void AnimateWallet(int from, int to) override;
     void ClearLog() override;
     void CollectMonster(int colour, kesto::lib3d::node::Node* sprite) override;
@@ -146,3 +148,5 @@ struct RecordingServices {
         return services;
     }
 };
+
+} // namespace tarbell

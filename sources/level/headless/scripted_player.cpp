@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <unordered_set>
 
+namespace tarbell {
+
 void ScriptedPlayer::Step() {
     GetLevel().Update(static_cast<float>(dt_));
     time_ += dt_;
@@ -36,7 +38,7 @@ std::vector<FieldGroup> ScriptedPlayer::Groups() const {
         if (shape->IsDead() || !shape->IsKind(0) || seen.contains(shape.get()))
             continue;
         FieldGroup group;
-        group.members = ::FindGroup(level.Links(), *shape);
+        group.members = tarbell::FindGroup(level.Links(), *shape);
         for (const Shape* member : group.members)
             seen.insert(member);
         if (group.Size() < minGroup)
@@ -89,3 +91,5 @@ bool ScriptedPlayer::PlayUntil(const Chooser& choose, const std::function<bool()
     }
     return stop && stop();
 }
+
+} // namespace tarbell

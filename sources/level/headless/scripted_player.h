@@ -13,6 +13,8 @@
 #include <functional>
 #include <vector>
 
+namespace tarbell {
+
 class Shape;
 
 // One group of linked shapes on the field that a click would remove.
@@ -68,3 +70,5 @@ private:
     double time_ = 0;
     int clicks_ = 0;
 };
+
+} // namespace tarbell

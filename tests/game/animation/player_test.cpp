@@ -20,19 +20,19 @@ using kesto::Vector3f;
 using kesto::lib3d::node::Node;
 
 // A wait filed under a chosen key that reports what happens to it.
-struct Step : BaseAnimation {
+struct Step : game::BaseAnimation {
     Step(const void* key, float duration, std::vector<std::string>& events, std::string name)
-        : BaseAnimation(duration), key(key), events(events), name(std::move(name)) {}
+        : game::BaseAnimation(duration), key(key), events(events), name(std::move(name)) {}
     ~Step() override { events.push_back(name + ":destroyed"); }
     const void* Target() const override { return key; }
     void OnStart() override { events.push_back(name + ":start"); }
     void Advance(float dt) override {
         events.push_back(name + ":advance");
-        BaseAnimation::Advance(dt);
+        game::BaseAnimation::Advance(dt);
     }
     void OnFinish() override {
         events.push_back(name + ":finish");
-        BaseAnimation::OnFinish();
+        game::BaseAnimation::OnFinish();
     }
     const void* key;
     std::vector<std::string>& events;
@@ -44,7 +44,7 @@ protected:
     std::unique_ptr<Step> step(const void* key, float duration, std::string name) {
         return std::make_unique<Step>(key, duration, events, std::move(name));
     }
-    AnimationPlayer player;
+    game::AnimationPlayer player;
     std::vector<std::string> events;
     int a = 0, b = 0; // keys
 };
@@ -54,13 +54,15 @@ TEST_F(PlayerTest, SameGroupOnTheSameTargetReplacesWithoutCallback) {
     Node* dot1 = new Node(Atom("dot1"), &root);
     Node* dot2 = new Node(Atom("dot2"), &root);
     bool old_finished = false;
-    auto first = std::make_unique<MoveAnimation>(dot1, 1.0f, Vector3f{1, 0, 0});
-    first->SetFinishedCallback([&](BaseAnimation&) { old_finished = true; });
+    auto first = std::make_unique<game::MoveAnimation>(dot1, 1.0f, Vector3f{1, 0, 0});
+    first->SetFinishedCallback([&](game::BaseAnimation&) { old_finished = true; });
     player.Play("DotAnimation", std::move(first));
-    player.Play("DotAnimation", std::make_unique<MoveAnimation>(dot2, 1.0f, Vector3f{2, 0, 0}));
+    player.Play("DotAnimation",
+                std::make_unique<game::MoveAnimation>(dot2, 1.0f, Vector3f{2, 0, 0}));
     EXPECT_EQ(player.StepCount(), 2u); // other node: side by side
 
-    player.Play("DotAnimation", std::make_unique<MoveAnimation>(dot1, 1.0f, Vector3f{5, 0, 0}));
+    player.Play("DotAnimation",
+                std::make_unique<game::MoveAnimation>(dot1, 1.0f, Vector3f{5, 0, 0}));
     EXPECT_EQ(player.StepCount(), 2u);
     player.Advance(1.0f);
     EXPECT_FALSE(old_finished);
@@ -75,11 +77,13 @@ TEST_F(PlayerTest, NodelessGroupsAreFiledUnderNone) {
     Node root;
     Node* dot1 = new Node(Atom("dot1"), &root);
     Node* dot2 = new Node(Atom("dot2"), &root);
-    auto first = std::make_unique<ParallelAnimation>(nullptr, std::make_unique<MoveAnimation>(dot1, 1.0f, Vector3f{1, 0, 0}));
+    auto first = std::make_unique<game::ParallelAnimation>(
+        nullptr, std::make_unique<game::MoveAnimation>(dot1, 1.0f, Vector3f{1, 0, 0}));
     EXPECT_EQ(first->Target(), nullptr);
     player.Play("Pop", std::move(first));
-    player.Play("Pop", std::make_unique<ParallelAnimation>(
-                           nullptr, std::make_unique<MoveAnimation>(dot2, 1.0f, Vector3f{2, 0, 0})));
+    player.Play("Pop",
+                std::make_unique<game::ParallelAnimation>(
+                    nullptr, std::make_unique<game::MoveAnimation>(dot2, 1.0f, Vector3f{2, 0, 0})));
     EXPECT_EQ(player.StepCount(), 1u);
     EXPECT_EQ(player.TargetCount(), 1u);
     player.Advance(1.0f);
@@ -104,9 +108,9 @@ TEST_F(PlayerTest, LoopingFadeEndsWithItsNode) {
     Node root;
     Node* node = new Node(Atom("n"), &root);
     int finished = 0;
-    auto fade = std::make_unique<FadeAnimation>(node, 0.5f, false);
+    auto fade = std::make_unique<game::FadeAnimation>(node, 0.5f, false);
     fade->SetLooped(true);
-    fade->SetFinishedCallback([&](BaseAnimation&) { ++finished; });
+    fade->SetFinishedCallback([&](game::BaseAnimation&) { ++finished; });
     player.Play("Fade", std::move(fade));
     for (int i = 0; i < 10; ++i)
         player.Advance(0.3f);
@@ -146,7 +150,7 @@ TEST_F(PlayerTest, StopFinishAllAndClear) {
 
 TEST_F(PlayerTest, CallbacksMayPlayAndStopDuringAnAdvance) {
     auto first = step(&a, 0.5f, "a");
-    first->SetFinishedCallback([&](BaseAnimation&) {
+    first->SetFinishedCallback([&](game::BaseAnimation&) {
         player.Play("g", step(&a, 0.5f, "next")); // same group, same target
         player.Stop(&b, "g");                     // a step still in this frame's list
     });
@@ -162,11 +166,11 @@ TEST_F(PlayerTest, CallbacksMayPlayAndStopDuringAnAdvance) {
 }
 
 TEST_F(PlayerTest, WaitsAreTheirOwnTargetsAndZeroWaitsEndAtOnce) {
-    auto w1 = std::make_unique<WaitAnimation>(0.0f);
-    auto w2 = std::make_unique<WaitAnimation>(0.0f);
+    auto w1 = std::make_unique<game::WaitAnimation>(0.0f);
+    auto w2 = std::make_unique<game::WaitAnimation>(0.0f);
     int done = 0;
-    w1->SetFinishedCallback([&](BaseAnimation&) { ++done; });
-    w2->SetFinishedCallback([&](BaseAnimation&) { ++done; });
+    w1->SetFinishedCallback([&](game::BaseAnimation&) { ++done; });
+    w2->SetFinishedCallback([&](game::BaseAnimation&) { ++done; });
     player.Play("wait", std::move(w1));
     player.Play("wait", std::move(w2));
     EXPECT_EQ(player.TargetCount(), 2u);
@@ -177,11 +181,12 @@ TEST_F(PlayerTest, WaitsAreTheirOwnTargetsAndZeroWaitsEndAtOnce) {
 TEST_F(PlayerTest, SequencesPlayedThroughThePlayer) {
     float value = 0;
     std::vector<float> seen;
-    auto seq = std::make_unique<SequenceAnimation>(
-        std::make_unique<ValueAnimation>(&value, 0.5f, 1.0f, [&](float* v) { seen.push_back(*v); }),
-        std::make_unique<WaitAnimation>(0.5f));
+    auto seq = std::make_unique<game::SequenceAnimation>(
+        std::make_unique<game::ValueAnimation>(&value, 0.5f, 1.0f,
+                                               [&](float* v) { seen.push_back(*v); }),
+        std::make_unique<game::WaitAnimation>(0.5f));
     bool finished = false;
-    seq->SetFinishedCallback([&](BaseAnimation&) { finished = true; });
+    seq->SetFinishedCallback([&](game::BaseAnimation&) { finished = true; });
     player.Play("s", std::move(seq));
     player.Advance(0.6f);
     player.Advance(0.4f);
@@ -199,7 +204,7 @@ TEST(SharedAnimationsTest, ReadsEachFileOnceAndHandsOutCopies) {
         <PrimitiveAnimation Param="Transparency"><Envelope><Keys>
           <Key Time="0" Value="1"/><Key Time="1.5" Value="0"/></Keys></Envelope>
         </PrimitiveAnimation></double></Animation>)");
-    SharedAnimations shared;
+    game::SharedAnimations shared;
     auto first = shared.Load("fx/pop.anim");
     std::filesystem::remove(file);
     auto second = shared.Load("fx/pop.anim");

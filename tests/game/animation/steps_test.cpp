@@ -36,41 +36,41 @@ public:
 
 TEST(EasingTest, CurvesAtKnownPoints) {
     struct Case {
-        std::unique_ptr<EasingCurve> curve;
+        std::unique_ptr<game::EasingCurve> curve;
         float at_quarter;
     };
     Case cases[] = {
-        {std::make_unique<Linear>(), 0.25f},
-        {std::make_unique<SineIn>(), 1.0f - std::cos(3.1415925f / 8)},
-        {std::make_unique<SineOut>(), std::sin(3.1415925f / 8)},
-        {std::make_unique<SineInOut>(), (1.0f - std::cos(3.1415925f / 4)) * 0.5f},
-        {std::make_unique<QuartIn>(), 0.00390625f},
-        {std::make_unique<QuartOut>(), 1.0f - 0.31640625f},
-        {std::make_unique<QuartInOut>(), 8 * 0.00390625f},
+        {std::make_unique<game::Linear>(), 0.25f},
+        {std::make_unique<game::SineIn>(), 1.0f - std::cos(3.1415925f / 8)},
+        {std::make_unique<game::SineOut>(), std::sin(3.1415925f / 8)},
+        {std::make_unique<game::SineInOut>(), (1.0f - std::cos(3.1415925f / 4)) * 0.5f},
+        {std::make_unique<game::QuartIn>(), 0.00390625f},
+        {std::make_unique<game::QuartOut>(), 1.0f - 0.31640625f},
+        {std::make_unique<game::QuartInOut>(), 8 * 0.00390625f},
     };
     for (auto& c : cases) {
         EXPECT_FLOAT_EQ(c.curve->value(0.25f), c.at_quarter);
         EXPECT_NEAR(c.curve->value(0.0f), 0.0f, 1e-6f);
         EXPECT_NEAR(c.curve->value(1.0f), 1.0f, 1e-6f);
     }
-    EXPECT_FLOAT_EQ(QuartInOut().value(0.75f), 1.0f - 8 * 0.00390625f);
+    EXPECT_FLOAT_EQ(game::QuartInOut().value(0.75f), 1.0f - 8 * 0.00390625f);
 }
 
 TEST(StepTest, BaseTimingClampsOrWraps) {
-    WaitAnimation step(1.0f);
+    game::WaitAnimation step(1.0f);
     step.Advance(0.4f);
     EXPECT_FALSE(step.IsFinished());
     step.Advance(0.8f);
     EXPECT_FLOAT_EQ(step.Elapsed(), 1.0f);
     EXPECT_TRUE(step.IsFinished());
 
-    WaitAnimation loop(1.0f);
+    game::WaitAnimation loop(1.0f);
     loop.SetLooped(true);
     loop.Advance(1.25f);
     EXPECT_FLOAT_EQ(loop.Elapsed(), 0.25f);
     EXPECT_FALSE(loop.IsFinished());
 
-    WaitAnimation zero(0.0f);
+    game::WaitAnimation zero(0.0f);
     zero.Advance(0.016f);
     EXPECT_TRUE(zero.IsFinished());
 }
@@ -79,23 +79,23 @@ TEST(StepTest, MoveScaleRotateAndBlinkApplyEasedValues) {
     Node root;
     Probe* node = new Probe(Atom("n"), &root);
     node->set_position({10, 0, 0});
-    MoveAnimation move(node, 2.0f, {20, 10, 0});
+    game::MoveAnimation move(node, 2.0f, {20, 10, 0});
     move.Advance(1.0f);
     EXPECT_EQ(node->get_position(), (Vector3f{15, 5, 0}));
-    auto by = MoveAnimation::By(node, 1.0f, {0, 0, 4});
+    auto by = game::MoveAnimation::By(node, 1.0f, {0, 0, 4});
     by->Advance(1.0f);
     EXPECT_EQ(node->get_position(), (Vector3f{15, 5, 4}));
 
-    ScaleAnimation scale(node, 1.0f, {3, 3, 3});
-    scale.SetCurve(std::make_unique<QuartIn>());
+    game::ScaleAnimation scale(node, 1.0f, {3, 3, 3});
+    scale.SetCurve(std::make_unique<game::QuartIn>());
     scale.Advance(0.5f);
     EXPECT_FLOAT_EQ(node->get_scale().x, 1 + 2 * 0.0625f);
 
-    RotateAnimation rotate(node, 1.0f, 1.0f, 3.0f);
+    game::RotateAnimation rotate(node, 1.0f, 1.0f, 3.0f);
     rotate.SetTime(0.25f);
     EXPECT_EQ(node->get_rotation(), (Vector3f{0, 0, 1.5f}));
 
-    BlinkAnimation blink(node, 1.0f, 0.25f);
+    game::BlinkAnimation blink(node, 1.0f, 0.25f);
     const float times[] = {0.1f, 0.3f, 0.6f, 0.8f};
     const double levels[] = {0, 1, 0, 1};
     for (int i = 0; i < 4; ++i) {
@@ -109,7 +109,7 @@ TEST(StepTest, FollowClosesInOnAMovingNode) {
     Node* follower = new Node(Atom("f"), &root);
     Node* leader = new Node(Atom("l"), &root);
     leader->set_position({10, 0, 0});
-    FollowAnimation follow(follower, 1.0f, leader, {0, 2, 0});
+    game::FollowAnimation follow(follower, 1.0f, leader, {0, 2, 0});
     follow.SetTime(0.5f);
     EXPECT_EQ(follower->get_position(), (Vector3f{5, 1, 0}));
     delete leader; // keeps heading for the last goal
@@ -124,7 +124,7 @@ TEST(StepTest, FadeShowsDrivesTheSubtreeAndHidesAtTheEnd) {
     top->set_visible(false);
     kid->set_visible(false);
 
-    FadeAnimation out(top, 1.0f, true);
+    game::FadeAnimation out(top, 1.0f, true);
     out.OnStart();
     EXPECT_TRUE(top->is_visible() && kid->is_visible());
     out.Advance(0.25f);
@@ -134,7 +134,7 @@ TEST(StepTest, FadeShowsDrivesTheSubtreeAndHidesAtTheEnd) {
     out.OnFinish();
     EXPECT_FALSE(top->is_visible() || kid->is_visible());
 
-    FadeAnimation in(top, 1.0f, false, true); // the node alone
+    game::FadeAnimation in(top, 1.0f, false, true); // the node alone
     in.OnStart();
     in.Advance(0.25f);
     EXPECT_TRUE(top->is_visible());
@@ -146,7 +146,7 @@ TEST(StepTest, FadeShowsDrivesTheSubtreeAndHidesAtTheEnd) {
 TEST(StepTest, NodeStepsEndWithTheirNodeAndMayOwnIt) {
     Node root;
     Node* node = new Node(Atom("n"), &root);
-    auto fade = std::make_unique<FadeAnimation>(node, 1.0f, false);
+    auto fade = std::make_unique<game::FadeAnimation>(node, 1.0f, false);
     fade->SetLooped(true);
     fade->Advance(5.0f);
     EXPECT_FALSE(fade->IsFinished());
@@ -155,7 +155,7 @@ TEST(StepTest, NodeStepsEndWithTheirNodeAndMayOwnIt) {
     fade->Advance(0.1f); // harmless without a node
 
     Node* owned = new Node(Atom("owned"), &root);
-    auto move = std::make_unique<MoveAnimation>(owned, 1.0f, Vector3f{});
+    auto move = std::make_unique<game::MoveAnimation>(owned, 1.0f, Vector3f{});
     move->SetOwnsNode(true);
     move.reset();
     EXPECT_EQ(root.child_count(), 0u);
@@ -165,7 +165,8 @@ TEST(StepTest, ValueStepsReportEveryChange) {
     float value = 2.0f;
     int changes = 0;
     float* ended = nullptr;
-    ValueAnimation same(&value, 1.0f, 2.0f, [&](float*) { ++changes; }, [&](float* p) { ended = p; });
+    game::ValueAnimation same(
+        &value, 1.0f, 2.0f, [&](float*) { ++changes; }, [&](float* p) { ended = p; });
     EXPECT_EQ(same.Target(), &value);
     same.OnStart();
     same.Advance(0.3f);
@@ -175,12 +176,12 @@ TEST(StepTest, ValueStepsReportEveryChange) {
     EXPECT_EQ(ended, &value);
 
     int count = 0;
-    IntValueAnimation counter(&count, 1.0f, 10, {});
+    game::IntValueAnimation counter(&count, 1.0f, 10, {});
     count = 3; // the start value is taken when the step starts
     counter.OnStart();
     counter.Advance(0.5f);
     EXPECT_EQ(count, 6); // 3 + trunc(7 * 0.5)
-    IntValueAnimation down(&count, 1.0f, 0, {});
+    game::IntValueAnimation down(&count, 1.0f, 0, {});
     down.OnStart();
     down.Advance(0.5f);
     EXPECT_EQ(count, 3); // 6 + trunc(-3)
@@ -190,8 +191,9 @@ TEST(GroupTest, ParallelRunsChildrenTogetherAndLendsItsNode) {
     Node root;
     Node* node = new Node(Atom("n"), &root);
     Node* other = new Node(Atom("o"), &root);
-    ParallelAnimation group(node, std::make_unique<MoveAnimation>(other, 1.0f, Vector3f{10, 0, 0}),
-                            std::make_unique<WaitAnimation>(2.0f));
+    game::ParallelAnimation group(
+        node, std::make_unique<game::MoveAnimation>(other, 1.0f, Vector3f{10, 0, 0}),
+        std::make_unique<game::WaitAnimation>(2.0f));
     EXPECT_EQ(group.Target(), node);
     EXPECT_TRUE(group.IsNodeAnimation());
     group.Advance(1.0f);
@@ -205,8 +207,8 @@ TEST(GroupTest, ParallelRunsChildrenTogetherAndLendsItsNode) {
 
 TEST(GroupTest, SequenceStartsTheNextStepOnTheFollowingAdvance) {
     int starts = 0, finishes = 0;
-    struct Step : WaitAnimation {
-        Step(int& s, int& f) : WaitAnimation(0.5f), s(s), f(f) {}
+    struct Step : game::WaitAnimation {
+        Step(int& s, int& f) : game::WaitAnimation(0.5f), s(s), f(f) {}
         void OnStart() override { ++s; }
         void OnFinish() override { ++f; }
         int& s;
@@ -215,7 +217,7 @@ TEST(GroupTest, SequenceStartsTheNextStepOnTheFollowingAdvance) {
     float value = 0;
     auto second = std::make_unique<Step>(starts, finishes);
     Step* second_step = second.get();
-    SequenceAnimation seq(std::make_unique<Step>(starts, finishes), std::move(second));
+    game::SequenceAnimation seq(std::make_unique<Step>(starts, finishes), std::move(second));
     EXPECT_FALSE(seq.IsNodeAnimation());
     seq.Advance(0.6f);
     EXPECT_EQ(starts, 1);
@@ -242,7 +244,7 @@ TEST(StepTest, ResourceStepPlaysAnEngineAnimationOnItsNode) {
           <Key Time="0" Value="0 0 0" Linear="1 0 0"/><Key Time="2" Value="2 0 0"/>
         </Keys></Envelope></PrimitiveAnimation></MathVector3f></Animation>)");
     ASSERT_NE(animation, nullptr);
-    ResourceAnimation step(node, std::move(animation));
+    game::ResourceAnimation step(node, std::move(animation));
     step.Advance(1.0f);
     EXPECT_EQ(node->get_position(), (Vector3f{1, 0, 0}));
     EXPECT_FALSE(step.IsFinished());

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+using namespace tarbell;
+
 namespace {
 
 std::string Entry(std::string_view name, std::string_view extra = "") {

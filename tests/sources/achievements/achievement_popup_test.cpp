@@ -17,6 +17,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace tarbell;
+
 namespace {
 
 using namespace kesto;
@@ -65,7 +67,7 @@ protected:
     animate::Soul::Creator souls_;
     hard::ManagerCreator hardwares_;
     node::RootNode root_{Atom("Interface")};
-    AnimationPlayer player_;
+    game::AnimationPlayer player_;
     std::unique_ptr<AchievementCollection> rules_ = AchievementCollection::Bare();
 };
 
@@ -110,7 +112,7 @@ TEST_F(Popups, TheInstalledHookShowsNoticesOnlyWhileALevelGivesAParent) {
     EXPECT_EQ(root_.children().size(), 1u);
     rules_->SetPopupParent(nullptr);
     AchievementCollection::SetPopupHook(nullptr);
-    AnimationPlayer::Instance().Clear();
+    game::AnimationPlayer::Instance().Clear();
 }
 
 } // namespace

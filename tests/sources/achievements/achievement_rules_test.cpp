@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+using namespace tarbell;
+
 namespace {
 
 constexpr int kMonster = 1;

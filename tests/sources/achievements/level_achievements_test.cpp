@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-namespace level_test {
+namespace tarbell::level_test {
 namespace {
 
 std::string Monster(int colour) {
@@ -108,4 +108,4 @@ TEST_F(AdapterTest, MonstersAndRocksSinkingBelowTheWaterReachTheRules) {
 }
 
 } // namespace
-} // namespace level_test
+} // namespace tarbell::level_test

@@ -369,7 +369,7 @@ TEST_F(ShellTest, SplashClickSkipsAheadAfterHalfASecond) {
     game::Screen* screen = app->GetRoot()->GetScreenManager().GetCurrentScreen();
     auto* splash = dynamic_cast<tarbell::screens::SplashScreen*>(screen->GetBackend());
     ASSERT_NE(splash, nullptr);
-    SequenceAnimation* sequence = splash->GetSequence();
+    game::SequenceAnimation* sequence = splash->GetSequence();
     ASSERT_NE(sequence, nullptr);
     const std::size_t steps = sequence->Size(); // 3 fades and 3 waits
     EXPECT_EQ(steps, 6u);

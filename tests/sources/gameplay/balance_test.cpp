@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace tarbell;
+
 namespace {
 
 std::string BalanceXml(std::string_view properties) {

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace tarbell;
+
 namespace {
 
 std::string Camera(const char* attributes) {

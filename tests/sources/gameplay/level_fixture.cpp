@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-namespace gameplay_test {
+namespace tarbell::gameplay_test {
 namespace {
 
 std::string Number(float v) {
@@ -61,4 +61,4 @@ LevelLoader Load(std::string_view xml, const FieldMetrics& metrics) {
     return LevelLoader(xml, kLevelName, metrics);
 }
 
-} // namespace gameplay_test
+} // namespace tarbell::gameplay_test

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <utility>
 
-namespace gameplay_test {
+namespace tarbell::gameplay_test {
 
 inline constexpr const char* kLevelName = "data/levels/test.xml";
 
@@ -29,4 +29,4 @@ std::string Bounds(float x = 0, float y = 0, float w = 960, float h = 640);
 // Reads a level with the reference field (960 x 640).
 LevelLoader Load(std::string_view xml, const FieldMetrics& metrics = FieldMetrics{});
 
-} // namespace gameplay_test
+} // namespace tarbell::gameplay_test

@@ -8,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
-using namespace gameplay_test;
+using namespace tarbell;
+
+using namespace tarbell::gameplay_test;
 
 namespace {
 

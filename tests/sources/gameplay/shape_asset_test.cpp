@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace tarbell;
+
 TEST(ShapeAsset, SplitsAtEverySeparator) {
     using V = std::vector<std::string>;
     EXPECT_EQ(SplitAssetName("a/b-c\\d"), (V{"a", "b", "c", "d"}));

@@ -16,6 +16,8 @@
 #include <gtest/gtest.h>
 #include <string>
 
+using namespace tarbell;
+
 namespace {
 
 using kesto::Atom;
@@ -91,7 +93,7 @@ protected:
     tarbell::test::PathScope paths{TARBELL_BUILT_ROOT, home.path()};
     Node root{Atom("Game")};
     Node* field = nullptr;
-    AnimationPlayer animations;
+    game::AnimationPlayer animations;
     tarbell::MemoryProgress player{LevelManager(), 42};
     tarbell::HudSetup setup;
     LevelParameters parameters;

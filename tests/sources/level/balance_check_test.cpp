@@ -5,7 +5,7 @@
 #include "level/headless/balance_check.h"
 #include "level_fixture.h"
 
-namespace level_test {
+namespace tarbell::level_test {
 namespace {
 
 BalanceGame Game(PlayStrategy strategy, bool won, double seconds) {
@@ -124,4 +124,4 @@ TEST(BalanceCheck, AGoalReachedAtOnceIsWonTooSoon) {
 }
 
 } // namespace
-} // namespace level_test
+} // namespace tarbell::level_test

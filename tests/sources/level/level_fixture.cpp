@@ -4,7 +4,7 @@
 
 #include <cstdio>
 
-namespace level_test {
+namespace tarbell::level_test {
 namespace {
 
 std::string Number(float v) {
@@ -113,4 +113,4 @@ Shape* LevelTest::Named(std::string_view name) const {
     return nullptr;
 }
 
-} // namespace level_test
+} // namespace tarbell::level_test

@@ -23,7 +23,7 @@
 #include <string_view>
 #include <utility>
 
-namespace level_test {
+namespace tarbell::level_test {
 
 inline constexpr const char* kLevelName = "data/levels/test.xml";
 
@@ -63,9 +63,9 @@ protected:
     LevelManager* catalogue = nullptr;
     RecordingServices services;
     GameplayRandom random{1};
-    AnimationPlayer animations;
+    game::AnimationPlayer animations;
     kesto::lib3d::node::RootNode root;
     std::unique_ptr<Level> level_;
 };
 
-} // namespace level_test
+} // namespace tarbell::level_test

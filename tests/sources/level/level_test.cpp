@@ -12,7 +12,7 @@
 
 #include <cmath>
 
-namespace level_test {
+namespace tarbell::level_test {
 namespace {
 
 const std::string kPair = ShapeItem("R1", Colour(0), 200, 100) + ShapeItem("R2", Colour(0), 270, 100);
@@ -450,4 +450,4 @@ TEST_F(LevelTest, ManaIsKeptBetweenZeroAndAHundredAndLosesAtZero) {
 }
 
 } // namespace
-} // namespace level_test
+} // namespace tarbell::level_test

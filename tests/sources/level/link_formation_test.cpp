@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-namespace level_test {
+namespace tarbell::level_test {
 namespace {
 
 using Pair = std::pair<const Shape*, const Shape*>;
@@ -39,7 +39,7 @@ TEST_F(LevelTest, LinksFormInTheOrderOfAFullPairScan) {
     Load(LevelXml(Properties({}), ""));
     std::vector<Shape*> shapes;
     auto add = [&](float x, float y) {
-        auto shape = std::make_unique<ColouredShape>(level(), kesto::Atom("S"),
+        auto shape = std::make_unique<ColouredShape>(level().Context(), kesto::Atom("S"),
                                                      static_cast<int>(shapes.size() % 4));
         shape->Place({x, y});
         shapes.push_back(&level().AddShape(std::move(shape)));
@@ -154,7 +154,8 @@ TEST_F(LevelTest, GroupsOfAnySizeAreWalkedDepthFirst) {
     for (int row = 0; row < 8; ++row)
         for (int column = 0; column < 8; ++column) {
             int colour = (row * 8 + column) % 11 == 0 ? 2 : column < 2 ? 1 : 0;
-            auto shape = std::make_unique<ColouredShape>(level(), kesto::Atom("S"), colour);
+            auto shape =
+                std::make_unique<ColouredShape>(level().Context(), kesto::Atom("S"), colour);
             shape->Place({100.0f + 75.0f * column, 100.0f + 75.0f * row});
             shapes.push_back(&level().AddShape(std::move(shape)));
         }
@@ -179,7 +180,7 @@ TEST_F(LevelTest, LinkCandidatesFollowAMovingFieldExactly) {
     std::uniform_real_distribution<float> jitter(-1.5f, 1.5f);
     std::uniform_int_distribution<int> dice(0, 99);
     auto add = [&] {
-        auto shape = std::make_unique<ColouredShape>(level(), kesto::Atom("S"), 0);
+        auto shape = std::make_unique<ColouredShape>(level().Context(), kesto::Atom("S"), 0);
         float x = field(generator);
         shape->Place({x, field(generator)});
         shapes.push_back(&level().AddShape(std::move(shape)));
@@ -240,4 +241,4 @@ TEST_F(LevelTest, LinkCandidatesFollowAMovingFieldExactly) {
 }
 
 } // namespace
-} // namespace level_test
+} // namespace tarbell::level_test

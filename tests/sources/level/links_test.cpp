@@ -6,7 +6,7 @@
 
 #include <cmath>
 
-namespace level_test {
+namespace tarbell::level_test {
 namespace {
 
 // An obstacle outside the coloured family that refuses to link with its own
@@ -162,4 +162,4 @@ TEST_F(LevelTest, UnlinkingAndTransferKeepBothSidesInStep) {
 }
 
 } // namespace
-} // namespace level_test
+} // namespace tarbell::level_test

@@ -6,7 +6,7 @@
 
 #include "gameplay/level_loader.h"
 
-namespace level_test {
+namespace tarbell::level_test {
 namespace {
 
 TEST(PlannedClick, ParsesTimeAndFieldPosition) {
@@ -102,4 +102,4 @@ TEST(PlaySession, ARunCanStopAtTheEnd) {
 }
 
 } // namespace
-} // namespace level_test
+} // namespace tarbell::level_test

@@ -16,7 +16,7 @@
 #include <algorithm>
 #include <filesystem>
 
-namespace level_test {
+namespace tarbell::level_test {
 namespace {
 
 std::string Monster(int colour) { return "shapes/field/c/Starred/" + std::to_string(colour); }
@@ -453,4 +453,4 @@ TEST_F(ShippedLevel, ClickingSmallGroupsSpendsTheManaAndLoses) {
 }
 
 } // namespace
-} // namespace level_test
+} // namespace tarbell::level_test

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <cstring>
 
-namespace level_test {
+namespace tarbell::level_test {
 namespace {
 
 constexpr const char* kBubble = "shapes/field/c/SoapBubblePowerup/2";
@@ -596,4 +596,4 @@ TEST_F(SpecialShapesTest, PlayWithEveryKindIsReproducible) {
 }
 
 } // namespace
-} // namespace level_test
+} // namespace tarbell::level_test

@@ -5,7 +5,7 @@
 #include "level/headless/play_session.h"
 #include "level/water.h"
 
-namespace level_test {
+namespace tarbell::level_test {
 namespace {
 
 std::string WaterAt(float y) {
@@ -175,4 +175,4 @@ TEST(Water, RisesOrCyclesFromItsBase) {
 }
 
 } // namespace
-} // namespace level_test
+} // namespace tarbell::level_test

@@ -12,6 +12,8 @@
 #include <string>
 #include <utility>
 
+using namespace tarbell;
+
 namespace {
 
 // Standard 1..6, two Zen levels, and a lower-case "zen" tag, which is a

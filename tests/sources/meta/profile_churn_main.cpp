@@ -13,6 +13,8 @@
 #include <random>
 #include <string>
 
+using namespace tarbell;
+
 int main(int argc, char** argv) {
     if (argc != 4) {
         std::fprintf(stderr, "usage: profile-churn FOLDER COUNT SEED\n");

@@ -4,7 +4,7 @@
 #include "scenery/preloaded_pictures.h"
 #include "scenery_fixture.h"
 
-namespace scenery_test {
+namespace tarbell::scenery_test {
 namespace {
 
 using tarbell::PreloadedPictures;
@@ -43,4 +43,4 @@ TEST_F(SceneryTest, OptionalPreloadsSkipMissingFilesRequiredOnesNameThem) {
 }
 
 } // namespace
-} // namespace scenery_test
+} // namespace tarbell::scenery_test

@@ -17,7 +17,7 @@
 #include <map>
 #include <string>
 
-namespace scenery_test {
+namespace tarbell::scenery_test {
 
 // A picture of the size its name asks for: clouds 256 x 128, anything else
 // 64 x 64. Counts how often pictures are opened.
@@ -77,4 +77,4 @@ protected:
     std::shared_ptr<std::map<std::string, int>> opened_;
 };
 
-} // namespace scenery_test
+} // namespace tarbell::scenery_test

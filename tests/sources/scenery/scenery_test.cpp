@@ -15,7 +15,7 @@
 #include <cmath>
 #include <filesystem>
 
-namespace scenery_test {
+namespace tarbell::scenery_test {
 namespace {
 
 using kesto::Atom;
@@ -342,4 +342,4 @@ TEST_F(LevelSceneryTest, ABrokenDecorationDocumentNamesTheFileAndItem) {
 }
 
 } // namespace
-} // namespace scenery_test
+} // namespace tarbell::scenery_test

@@ -20,6 +20,8 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 
+using namespace tarbell;
+
 namespace {
 
 using namespace kesto;

@@ -41,7 +41,7 @@ protected:
     }
     ~ExtraScreensTest() override {
         root.reset();
-        AnimationPlayer::Instance().Clear();
+        game::AnimationPlayer::Instance().Clear();
         AchievementsScreen::UseCollection(nullptr);
     }
 

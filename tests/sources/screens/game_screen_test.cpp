@@ -40,6 +40,8 @@
 #include <string>
 #include <thread>
 
+using namespace tarbell;
+
 namespace {
 
 using namespace kesto;

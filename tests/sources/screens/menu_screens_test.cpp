@@ -51,7 +51,7 @@ protected:
     }
     ~MenuTest() override {
         root.reset();
-        AnimationPlayer::Instance().Clear();
+        game::AnimationPlayer::Instance().Clear();
         screens::MenuProfiles::Install(nullptr);
     }
 

@@ -37,7 +37,7 @@ protected:
     }
     ~StoreScreensTest() override {
         root.reset();
-        AnimationPlayer::Instance().Clear();
+        game::AnimationPlayer::Instance().Clear();
         ProfileManager::Instance(false);
         ProfileManager::Configure("", {});
         StoreManager::Install(nullptr);

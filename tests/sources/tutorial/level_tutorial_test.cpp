@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-namespace tutorial_test {
+namespace tarbell::tutorial_test {
 namespace {
 
 using level_test::Colour;
@@ -19,7 +19,8 @@ using level_test::ShapeItem;
 // The game screen's part: a slot for every level, the profile's counters.
 class TutorialHost : public RecordingHost, public tarbell::ProfileHintCounters {
 public:
-    TutorialHost(RecordingLog& log, kesto::lib3d::node::Node& layer, AnimationPlayer& animations)
+    TutorialHost(RecordingLog& log, kesto::lib3d::node::Node& layer,
+                 game::AnimationPlayer& animations)
         : RecordingHost(log), layer_(layer), animations_(animations) {}
 
     std::unique_ptr<LevelTutorial> CreateTutorial(const std::string& file) override {
@@ -46,7 +47,7 @@ public:
 
 private:
     kesto::lib3d::node::Node& layer_;
-    AnimationPlayer& animations_;
+    game::AnimationPlayer& animations_;
 };
 
 class LevelTutorialTest : public level_test::LevelTest {
@@ -199,4 +200,4 @@ TEST_F(LevelTutorialTest, TheManaDangerHintComesWithLowManaAndGoesWhenItIsSafe) 
 }
 
 } // namespace
-} // namespace tutorial_test
+} // namespace tarbell::tutorial_test

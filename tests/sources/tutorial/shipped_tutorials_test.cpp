@@ -29,6 +29,8 @@
 #include <functional>
 #include <gtest/gtest.h>
 
+using namespace tarbell;
+
 namespace {
 
 using namespace kesto;
@@ -67,7 +69,7 @@ protected:
 
     animate::Soul::Creator souls_;
     lib3d::hard::ManagerCreator hardwares_;
-    AnimationPlayer animations_;
+    game::AnimationPlayer animations_;
     lib3d::node::RootNode layer_{Atom("InterfaceLayer")};
     std::unique_ptr<game::TextServiceImpl> texts_;
 };

@@ -5,7 +5,7 @@
 #include "kesto/pictureformat/picture.h"
 #include "kesto/resource/resource.h"
 
-namespace tutorial_test {
+namespace tarbell::tutorial_test {
 
 namespace {
 
@@ -124,4 +124,4 @@ bool TutorialFixture::Visible(const tarbell::Tutorial& tutorial, std::size_t hin
     return scene && scene->is_visible();
 }
 
-} // namespace tutorial_test
+} // namespace tarbell::tutorial_test

@@ -16,7 +16,7 @@
 #include <string>
 #include <string_view>
 
-namespace tutorial_test {
+namespace tarbell::tutorial_test {
 
 // A tap that removed shapes.
 struct Tap {
@@ -68,10 +68,10 @@ protected:
 
     TutorialData data;
     kesto::animate::Soul::Creator souls;
-    AnimationPlayer animations;
+    game::AnimationPlayer animations;
     kesto::lib3d::node::RootNode layer{kesto::Atom("InterfaceLayer")};
     bool endless = false;
     int taps = 0;
 };
 
-} // namespace tutorial_test
+} // namespace tarbell::tutorial_test

@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-namespace tutorial_test {
+namespace tarbell::tutorial_test {
 namespace {
 
 using tarbell::Trigger;
@@ -404,4 +404,4 @@ TEST_F(TutorialTest, TheSpotlightDarkensAroundItsCircleOnce) {
 }
 
 } // namespace
-} // namespace tutorial_test
+} // namespace tarbell::tutorial_test

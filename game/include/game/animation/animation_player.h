@@ -23,6 +23,8 @@ namespace kesto::animate {
 class Animation;
 }
 
+namespace game {
+
 class AnimationPlayer {
 public:
     AnimationPlayer();
@@ -88,3 +90,5 @@ public:
 private:
     std::unordered_map<std::string, std::unique_ptr<kesto::animate::Animation>> cache_;
 };
+
+} // namespace game

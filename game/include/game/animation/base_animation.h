@@ -19,9 +19,14 @@
 #include <functional>
 #include <memory>
 
+namespace kesto::animate {
+class Animation;
+}
 namespace kesto::lib3d::node {
 class Node;
 }
+
+namespace game {
 
 class BaseAnimation {
 public:
@@ -165,10 +170,6 @@ private:
     float period_;
 };
 
-namespace kesto::animate {
-class Animation;
-}
-
 // Plays an engine animation (".anim") bound to the node.
 class ResourceAnimation : public NodeAnimation {
 public:
@@ -225,3 +226,5 @@ template <> void BasicValueAnimation<int>::Apply(float e);
 
 using ValueAnimation = BasicValueAnimation<float>;
 using IntValueAnimation = BasicValueAnimation<int>;
+
+} // namespace game

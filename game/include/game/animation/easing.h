@@ -4,6 +4,8 @@
 
 #include <memory>
 
+namespace game {
+
 class EasingCurve {
 public:
     virtual ~EasingCurve() = default;
@@ -38,3 +40,5 @@ class QuartInOut : public EasingCurve {
 public:
     float value(float t) const override;
 };
+
+} // namespace game

@@ -8,6 +8,8 @@
 #include <memory>
 #include <vector>
 
+namespace game {
+
 // Advances every unfinished child by the same dt; finished when all are.
 // The group's own duration stays 1 s. Children's OnStart and OnFinish are
 // not called by the group. A node-bound child added to a group that has a
@@ -59,3 +61,5 @@ private:
     std::deque<std::unique_ptr<BaseAnimation>> steps_;
     bool start_pending_ = true;
 };
+
+} // namespace game
