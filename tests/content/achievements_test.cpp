@@ -413,6 +413,29 @@ const Row kRows[] = {
              EXPECT_TRUE(g.level().IsWon()) << "seed " << seed;
          }
      }},
+    {"HomelessMonsters", "level38 seed 1 (seventeen monsters asleep, five to bring home): monster "
+                         "groups first, else the largest group, every second",
+     [](ShippedAchievements& t) {
+         Game& g = t.Play("level38", 1);
+         PlayFor(t, "HomelessMonsters", First({HoldsMonster, Any}), 120);
+         EXPECT_TRUE(g.level().IsWon());
+     }},
+    {"LetemFly", "level36 (an updraft: everything drifts up and off over the top) won over and "
+                 "over in one session (seeds 1, 2, ...): the largest group without a monster every "
+                 "second for 40 s, so the monsters born drift away, then monster groups first",
+     [](ShippedAchievements& t) {
+         int plays = 0;
+         for (std::uint32_t seed = 1; seed <= 20 && !t.Unlocked("LetemFly"); ++seed, ++plays) {
+             Game& g = t.Play("level36", seed);
+             PlayFor(t, "LetemFly", Pick(NoMonster), 40);
+             PlayFor(t, "LetemFly", First({HoldsMonster, Any}), 120);
+             g.player.Wait(2);
+             // Only the monsters of won levels add up.
+             if (!t.Unlocked("LetemFly"))
+                 EXPECT_TRUE(g.level().IsWon()) << "seed " << seed;
+         }
+         t.note = std::to_string(plays) + " plays";
+     }},
     {"ComeThroughUnscathed", "zen02 seed 1: the largest group of fewer than five every half second, "
                              "so that no monster is born to fall into the water",
      [](ShippedAchievements& t) {
@@ -435,15 +458,6 @@ const Gap kNotEarnable[] = {
      "the fifth colour comes only as a bonus colour (eight levels), and monsters seldom wait on "
      "the field in numbers (seven at most in zen20); no scripted play got five colours into "
      "three clicks"},
-    {"HomelessMonsters",
-     "a level ends with ten monsters on the field only when they were born and never collected: "
-     "in dry day levels every group soon holds a monster and the field stalls with 3 to 6 of "
-     "them (level21, level28), in water levels they sink, in night levels there are at most six, "
-     "all placed, and Zen levels end only when no group is left"},
-    {"LetemFly",
-     "nothing lifts a monster over the top of the field: monsters fall under gravity or towards "
-     "a level's core, only soap bubbles rise, and a monster born at a click is young (never "
-     "outside) for its first 3 s; 150 of them over won levels is out of reach"},
 };
 
 class ShippedAchievementTest : public ::testing::TestWithParam<Row> {
