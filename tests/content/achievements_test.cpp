@@ -2,9 +2,9 @@
 // table plays shipped levels, seeded, with a scripted player, on a profile
 // in a scratch folder with the real achievements file, catalogue, store and
 // adapter, and sees the achievement unlock in play. The profile is then
-// saved and read back with the achievement still earned. The achievements
-// no shipped level lets a player earn are listed apart, with the reason,
-// so that every one of them is accounted for.
+// saved and read back with the achievement still earned. The table names
+// every achievement once, so none is left that no shipped level lets a
+// player earn.
 
 #include "achievements/achievement_collection.h"
 #include "achievements/level_achievements_adapter.h"
@@ -436,6 +436,15 @@ const Row kRows[] = {
          }
          t.note = std::to_string(plays) + " plays";
      }},
+    {"Rainbow", "level40 seed 1 (five guests, one of each colour, stacked round a lightning shape): "
+                "the group holding the lightning shape, whose wave takes all five at once",
+     [](ShippedAchievements& t) {
+         Game& g = t.Play("level40", 1);
+         PlayFor(t, "Rainbow", Pick([](const FieldGroup& group) {
+             return group.lightning > 0 && group.monsters > 0;
+         }), 10, 0.5);
+         EXPECT_EQ(g.level().CollectedMonsters(), 5);
+     }},
     {"ComeThroughUnscathed", "zen02 seed 1: the largest group of fewer than five every half second, "
                              "so that no monster is born to fall into the water",
      [](ShippedAchievements& t) {
@@ -445,20 +454,6 @@ const Row kRows[] = {
      }},
 };
 // clang-format on
-
-// Achievements no scripted play of the shipped levels earns yet, and why.
-// Each stays named here until the levels give a way to earn it.
-struct Gap {
-    const char* name;
-    const char* why;
-};
-const Gap kNotEarnable[] = {
-    {"Rainbow",
-     "a click takes monsters of one colour unless a lightning wave runs through several groups, "
-     "the fifth colour comes only as a bonus colour (eight levels), and monsters seldom wait on "
-     "the field in numbers (seven at most in zen20); no scripted play got five colours into "
-     "three clicks"},
-};
 
 class ShippedAchievementTest : public ::testing::TestWithParam<Row> {
 protected:
@@ -529,8 +524,6 @@ TEST(ShippedAchievementTable, NamesEveryRuleOnce) {
     std::vector<std::string> names;
     for (const Row& row : kRows)
         names.push_back(row.name);
-    for (const Gap& gap : kNotEarnable)
-        names.push_back(gap.name);
     std::sort(names.begin(), names.end());
     EXPECT_EQ(std::adjacent_find(names.begin(), names.end()), names.end());
     for (int i = 0; i < rules->Count(); ++i)
