@@ -2,9 +2,9 @@
 // table plays shipped levels, seeded, with a scripted player, on a profile
 // in a scratch folder with the real achievements file, catalogue, store and
 // adapter, and sees the achievement unlock in play. The profile is then
-// saved and read back with the achievement still earned. The achievements
-// no shipped level lets a player earn are listed apart, with the reason,
-// so that every one of them is accounted for.
+// saved and read back with the achievement still earned. The table names
+// every achievement once, so none is left that no shipped level lets a
+// player earn.
 
 #include "achievements/achievement_collection.h"
 #include "achievements/level_achievements_adapter.h"
@@ -415,6 +415,38 @@ const Row kRows[] = {
              EXPECT_TRUE(g.level().IsWon()) << "seed " << seed;
          }
      }},
+    {"HomelessMonsters", "level38 seed 1 (seventeen monsters asleep, five to bring home): monster "
+                         "groups first, else the largest group, every second",
+     [](ShippedAchievements& t) {
+         Game& g = t.Play("level38", 1);
+         PlayFor(t, "HomelessMonsters", First({HoldsMonster, Any}), 120);
+         EXPECT_TRUE(g.level().IsWon());
+     }},
+    {"LetemFly", "level36 (an updraft: everything drifts up and off over the top) won over and "
+                 "over in one session (seeds 1, 2, ...): the largest group without a monster every "
+                 "second for 40 s, so the monsters born drift away, then monster groups first",
+     [](ShippedAchievements& t) {
+         int plays = 0;
+         for (std::uint32_t seed = 1; seed <= 20 && !t.Unlocked("LetemFly"); ++seed, ++plays) {
+             Game& g = t.Play("level36", seed);
+             PlayFor(t, "LetemFly", Pick(NoMonster), 40);
+             PlayFor(t, "LetemFly", First({HoldsMonster, Any}), 120);
+             g.player.Wait(2);
+             // Only the monsters of won levels add up.
+             if (!t.Unlocked("LetemFly"))
+                 EXPECT_TRUE(g.level().IsWon()) << "seed " << seed;
+         }
+         t.note = std::to_string(plays) + " plays";
+     }},
+    {"Rainbow", "level40 seed 1 (five guests, one of each colour, stacked round a lightning shape): "
+                "the group holding the lightning shape, whose wave takes all five at once",
+     [](ShippedAchievements& t) {
+         Game& g = t.Play("level40", 1);
+         PlayFor(t, "Rainbow", Pick([](const FieldGroup& group) {
+             return group.lightning > 0 && group.monsters > 0;
+         }), 10, 0.5);
+         EXPECT_EQ(g.level().CollectedMonsters(), 5);
+     }},
     {"ComeThroughUnscathed", "zen02 seed 1: the largest group of fewer than five every half second, "
                              "so that no monster is born to fall into the water",
      [](ShippedAchievements& t) {
@@ -424,29 +456,6 @@ const Row kRows[] = {
      }},
 };
 // clang-format on
-
-// Achievements no scripted play of the shipped levels earns yet, and why.
-// Each stays named here until the levels give a way to earn it.
-struct Gap {
-    const char* name;
-    const char* why;
-};
-const Gap kNotEarnable[] = {
-    {"Rainbow",
-     "a click takes monsters of one colour unless a lightning wave runs through several groups, "
-     "the fifth colour comes only as a bonus colour (eight levels), and monsters seldom wait on "
-     "the field in numbers (seven at most in zen20); no scripted play got five colours into "
-     "three clicks"},
-    {"HomelessMonsters",
-     "a level ends with ten monsters on the field only when they were born and never collected: "
-     "in dry day levels every group soon holds a monster and the field stalls with 3 to 6 of "
-     "them (level21, level28), in water levels they sink, in night levels there are at most six, "
-     "all placed, and Zen levels end only when no group is left"},
-    {"LetemFly",
-     "nothing lifts a monster over the top of the field: monsters fall under gravity or towards "
-     "a level's core, only soap bubbles rise, and a monster born at a click is young (never "
-     "outside) for its first 3 s; 150 of them over won levels is out of reach"},
-};
 
 class ShippedAchievementTest : public ::testing::TestWithParam<Row> {
 protected:
@@ -517,8 +526,6 @@ TEST(ShippedAchievementTable, NamesEveryRuleOnce) {
     std::vector<std::string> names;
     for (const Row& row : kRows)
         names.push_back(row.name);
-    for (const Gap& gap : kNotEarnable)
-        names.push_back(gap.name);
     std::sort(names.begin(), names.end());
     EXPECT_EQ(std::adjacent_find(names.begin(), names.end()), names.end());
     for (int i = 0; i < rules->Count(); ++i)
