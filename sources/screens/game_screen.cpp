@@ -416,6 +416,9 @@ void GameScreen::Update(double dt) {
         end_window_->Update(step);
     if (level_ && !paused_ && level_running_)
         level_->Update(step);
+    // Trophy notices play on the shared player, which nothing else moves
+    // while a level is up: without this they would stay until the menu.
+    AnimationPlayer::Instance().Advance(step);
 }
 
 void GameScreen::OnUncovered() {
