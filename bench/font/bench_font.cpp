@@ -114,13 +114,12 @@ Placement Place(const Case& c) {
     for (std::size_t k = 0; k < layout.lines.size(); ++k) {
         int running = 0;
         for (const PlacedItem& item : layout.lines[k].items) {
-            const int origin = running + item.xOffset;
             for (std::size_t g = 0; g < item.glyphIndex.size(); ++g) {
                 p.index.push_back(item.glyphIndex[g]);
-                p.x.push_back(laid.OffsetX() + origin + item.glyphX[g]);
+                p.x.push_back(laid.OffsetX() + running + item.glyphX[g]);
                 p.y.push_back(laid.OffsetY() + int(k + 1) * layout.pitch);
             }
-            running = origin + item.width;
+            running += item.advance;
         }
     }
     return p;

@@ -296,6 +296,7 @@ void GameScreen::OnInitialized() {
     EnablePanelButtons(false);
     EnableDialogButtons(false);
     metrics_ = FieldMetrics::Read();
+    layout_offset_x_ = metrics_.offsetX;
     pause_->set_visible(false);
     options_->set_visible(false);
     const Vector3f at = options_->get_position();
@@ -326,6 +327,10 @@ void GameScreen::BuildLevel() {
     game::Screen& screen = GetScreen();
     if (auto* parallel = dynamic_cast<kesto::lib3d::node::CameraParallel*>(screen.GetCamera()))
         design_ = {float(parallel->get_width()), float(parallel->get_height())};
+    // The HUD and the windows are laid out on a 1024-wide screen, centred on
+    // a wider one; the field keeps its place within that layout, so on any
+    // screen it lines up with them.
+    metrics_.offsetX = layout_offset_x_ + LayoutMargin();
 
     LevelSetup setup;
     setup.metrics = metrics_;
@@ -389,10 +394,10 @@ void GameScreen::BuildLevel() {
     field_->set_position(
         {-design_.x * 0.5f + level_->EffectiveOffsetX(), -design_.y * 0.5f, kFieldDepth});
     // What is drawn over the field is laid out for the 1024 x 768 design
-    // screen; on a wider screen it moves with the field.
+    // screen, whose centre is the screen's centre.
     if (Node* hud = root.find_node(Atom("Hud"), true)) {
         const Vector3f at = hud->get_position();
-        hud->set_position({field_->get_position().x + kLayoutWidth * 0.5f, at.y, at.z});
+        hud->set_position({-design_.x * 0.5f + LayoutMargin() + kLayoutWidth * 0.5f, at.y, at.z});
     }
     level_->Attach(*field_);
     level_running_ = true;
@@ -411,6 +416,9 @@ void GameScreen::Update(double dt) {
         end_window_->Update(step);
     if (level_ && !paused_ && level_running_)
         level_->Update(step);
+    // Trophy notices play on the shared player, which nothing else moves
+    // while a level is up: without this they would stay until the menu.
+    game::AnimationPlayer::Instance().Advance(step);
 }
 
 void GameScreen::OnUncovered() {
@@ -462,6 +470,10 @@ void GameScreen::ClickAt(Vector2f axes) {
             return;
     }
     level_->Click(field);
+}
+
+float GameScreen::LayoutMargin() const {
+    return std::max(0.0f, (design_.x - kLayoutWidth) * 0.5f);
 }
 
 Node& GameScreen::InterfaceLayer() {

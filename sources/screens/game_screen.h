@@ -126,6 +126,8 @@ public:
     PlayerProgress& Player() const;
     // The node over the field and the HUD where hints and notices go.
     kesto::lib3d::node::Node& InterfaceLayer();
+    // Pixels between the screen's left edge and the 1024-wide layout.
+    float LayoutMargin() const;
     void SetPlayer(PlayerProgress* player) { player_ = player; }
 
 private:
@@ -147,6 +149,9 @@ private:
     std::string level_file_;
     kesto::Vector2f design_{1024, 768};
     FieldMetrics metrics_;
+    // The field's offset as the sizes file gives it: within the 1024-wide
+    // layout. A wider screen adds half of its extra width (BuildLevel).
+    float layout_offset_x_ = 0.0f;
     kesto::lib3d::node::Node* field_ = nullptr; // under the screen's root
     kesto::lib3d::node::Node* pause_ = nullptr;
     kesto::lib3d::node::Node* options_ = nullptr;

@@ -239,7 +239,8 @@ void LevelSelectScreen::BuildButtons() {
     Node* more = FindNode("MoreLevels");
     Node* picture = FindNode("MoreLevelsPicture");
     const bool room = levels_.size() % kLevelsPerPage != 0;
-    for (auto [node, dy] : {std::pair{picture, 8.0f}, std::pair{more, -44.0f}}) {
+    // The caption stands under the post, clear of it.
+    for (auto [node, dy] : {std::pair{picture, 14.0f}, std::pair{more, -54.0f}}) {
         if (!node)
             continue;
         kesto::Vector3f at = place(levels_.size());

@@ -102,7 +102,7 @@ TEST(Draw, AGlyphIsFreeTypesOwnRenderingOfIt) {
         FT_Load_Glyph(ref.face(), ref.Index(c), FT_LOAD_DEFAULT | FT_LOAD_NO_BITMAP);
         const int tolerance = (ref.face()->glyph->outline.flags & FT_OUTLINE_OVERLAP) ? 2 : 0;
         const FT_GlyphSlot slot = ref.Render(c);
-        const int left = text.OffsetX() + item.xOffset + item.glyphX[0] + slot->bitmap_left;
+        const int left = text.OffsetX() + item.glyphX[0] + slot->bitmap_left;
         const int top = text.OffsetY() + 22 - slot->bitmap_top + 1;
         int compared = 0;
         for (int y = 0; y < b.height; ++y)
@@ -227,4 +227,66 @@ TEST(Draw, DrawingTwiceGivesTheSameBitmap) {
     Text text(font);
     text.SetText(u"Play again");
     EXPECT_EQ(Draw(text).bytes, Draw(text).bytes);
+}
+
+TEST(Draw, TheBlankBetweenTwoWordsIsTheSpaceAndTheLettersBearings) {
+    // Each word sits where the pen left the one before plus the space's
+    // advance: the blank columns between their ink are the space's advance
+    // plus the first word's trailing and the second word's leading bearing,
+    // so a blank is always there and the same for every pair of the same
+    // words.
+    struct Case {
+        const char* first;
+        const char* second;
+        bool bold;
+        float size;
+    };
+    const Case cases[] = {{"Big", "Thaw", false, 22}, {"Diving", "Team", false, 22},
+                          {"played", "the", false, 22}, {"Big", "Thaw", true, 32},
+                          {"All", "jump", true, 26}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.first) + " " + c.second + (c.bold ? " bold" : ""));
+        const auto& face = c.bold ? Bold() : Regular();
+        const Reference ref(c.bold ? TRUETEXT_TEST_BOLD_FACE : TRUETEXT_TEST_FACE, c.size);
+        auto laid = [&](const std::u16string& s) {
+            auto text = std::make_unique<Text>(MakeFont(c.size, {255, 0, 0, 0}, face));
+            text->SetText(s);
+            return text;
+        };
+        // Where the pen stops after a word, in whole pixels, from FreeType.
+        auto pen_end = [&](const std::u16string& word) {
+            long pen26 = 0;
+            for (std::size_t i = 0; i < word.size(); ++i)
+                pen26 += ref.Advance26(word[i]) + (i ? ref.Kerning26(word[i - 1], word[i]) : 0);
+            return int(pen26 / 64);
+        };
+        const std::u16string a = U(c.first), b = U(c.second);
+        auto alone_a = laid(a), alone_b = laid(b);
+        auto both = laid(a + u" " + b + u" " + a + u" " + b);
+        const int space = int(ref.Advance26(U' ') / 64);
+        // Pen x of the first blank column after the first word's ink, and of
+        // the second word's first ink column.
+        const int a_ink_end = -alone_a->OffsetX() + alone_a->GetMetrics().width - 1;
+        const int b_ink_start = pen_end(a) + space - alone_b->OffsetX();
+        EXPECT_GE(b_ink_start - a_ink_end, space - 2);
+
+        const Bitmap drawn = Draw(*both);
+        auto column_has_ink = [&](int pen_x) {
+            const int x = both->OffsetX() + pen_x;
+            for (int y = 0; y < drawn.height; ++y)
+                if (drawn.alpha(x, y) > 0)
+                    return true;
+            return false;
+        };
+        // The pair twice: the same blank run, with ink right before and
+        // right after it.
+        const int period = pen_end(a) + space + pen_end(b) + space;
+        for (const int shift : {0, period}) {
+            SCOPED_TRACE(shift);
+            EXPECT_TRUE(column_has_ink(shift + a_ink_end - 1));
+            for (int x = a_ink_end; x < b_ink_start; ++x)
+                EXPECT_FALSE(column_has_ink(shift + x)) << "pen x " << x;
+            EXPECT_TRUE(column_has_ink(shift + b_ink_start));
+        }
+    }
 }

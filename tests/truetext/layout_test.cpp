@@ -16,18 +16,20 @@ protected:
         return MeasureWord(*font_, text, {false, false, 0, text.size()});
     }
     int Width(std::u16string_view word) { return Word(word).width; }
+    int Advance(std::u16string_view word) { return Word(word).advance; }
     int SpaceWidth() { return int(ref_.Advance26(U' ') / 64); }
     Layout Lay(std::u16string_view text, int max_width = -1, int alignment = 0,
                const Rules& rules = Rules::Default()) {
         return BuildLayout(*font_, text, max_width, alignment, rules);
     }
-    // The characters of each line's words, for readable expectations.
+    // The advance of each line's items (blanks negative), for readable
+    // expectations.
     static std::vector<std::vector<int>> ItemWidths(const Layout& layout) {
         std::vector<std::vector<int>> lines;
         for (const Line& line : layout.lines) {
             lines.emplace_back();
             for (const PlacedItem& item : line.items)
-                lines.back().push_back(item.space ? -item.width : item.width);
+                lines.back().push_back(item.space ? -item.advance : item.advance);
         }
         return lines;
     }
@@ -76,6 +78,7 @@ TEST_F(LayoutTest, AWordsBoxIsTheUnionOfItsWholePixelGlyphBoxes) {
     EXPECT_EQ(w.descent, int(-(g.yMin & -64) / 64)); // the "g" reaches below the baseline
     EXPECT_GT(w.descent, 0);
     EXPECT_EQ(w.xOffset, int(minX / 64));
+    EXPECT_EQ(w.advance, int(pen + ref_.Advance26(U'H')) / 64); // where the pen stops
 }
 
 TEST_F(LayoutTest, ACharacterMissingFromTheFaceTakesTheMissingGlyph) {
@@ -94,6 +97,7 @@ TEST_F(LayoutTest, ASpaceRunIsCountTimesTheSpaceAdvance) {
     const PlacedItem s = MeasureSpace(*font_, text, {false, true, 1, 3});
     EXPECT_TRUE(s.space);
     EXPECT_EQ(s.width, 3 * SpaceWidth());
+    EXPECT_EQ(s.advance, s.width);
     EXPECT_TRUE(s.glyphX.empty());
     EXPECT_EQ(s.xOffset, 0);
     EXPECT_EQ(MeasureSpace(*font_, u"\u00AD ", {false, true, 0, 2}).width,
@@ -104,12 +108,12 @@ TEST_F(LayoutTest, WithoutALimitEverythingIsOneLine) {
     const Layout layout = Lay(u"one two three");
     ASSERT_EQ(layout.lines.size(), 1u);
     EXPECT_EQ(layout.lines[0].width,
-              Width(u"one") + SpaceWidth() + Width(u"two") + SpaceWidth() + Width(u"three"));
+              Advance(u"one") + SpaceWidth() + Advance(u"two") + SpaceWidth() + Advance(u"three"));
     EXPECT_EQ(layout.pitch, 22);
 }
 
 TEST_F(LayoutTest, LinesBreakAtSpacesAndTheSpaceAtTheBreakVanishes) {
-    const int a = Width(u"aaa"), b = Width(u"bbb"), c = Width(u"ccc"), s = SpaceWidth();
+    const int a = Advance(u"aaa"), b = Advance(u"bbb"), c = Advance(u"ccc"), s = SpaceWidth();
     const Layout layout = Lay(u"aaa bbb ccc", a + s + b + s + 1);
     EXPECT_EQ(ItemWidths(layout), (std::vector<std::vector<int>>{{a, -s, b, -s}, {c}}));
     EXPECT_EQ(layout.lines[0].width, a + s + b + s); // a space that fits stays and counts
@@ -118,14 +122,14 @@ TEST_F(LayoutTest, LinesBreakAtSpacesAndTheSpaceAtTheBreakVanishes) {
 }
 
 TEST_F(LayoutTest, ALineThatWouldReachTheLimitExactlyBreaks) {
-    const int a = Width(u"aaa"), b = Width(u"bbb"), s = SpaceWidth();
+    const int a = Advance(u"aaa"), b = Advance(u"bbb"), s = SpaceWidth();
     // The comparison is strict: reaching MaxWidth is already too wide.
     const Layout layout = Lay(u"aaa bbb", a + s + b);
     EXPECT_EQ(ItemWidths(layout), (std::vector<std::vector<int>>{{a, -s}, {b}}));
 }
 
 TEST_F(LayoutTest, AWordWiderThanTheLimitStandsAloneAndIsNotBroken) {
-    const int a = Width(u"a"), s = SpaceWidth(), w = Width(u"unbreakable"), b = Width(u"b");
+    const int a = Advance(u"a"), s = SpaceWidth(), w = Advance(u"unbreakable"), b = Advance(u"b");
     const Layout layout = Lay(u"a unbreakable b", 30);
     ASSERT_GT(w, 30);
     // After the wide word a new line starts, and the blank that follows fits on it.
@@ -145,8 +149,8 @@ TEST_F(LayoutTest, JapaneseRulesBreakBetweenCharactersButNotBeforeAComma) {
     // Five missing-glyph boxes and an ideographic comma after the third: the
     // comma always travels with the character before it.
     const std::u16string text = u"\u65E5\u672C\u8A9E\u3001\u6587\u5B57";
-    const int box = Width(u"\u65E5");
-    const int pair = MeasureWord(*font_, text, {false, false, 2, 2}).width;
+    const int box = Advance(u"\u65E5");
+    const int pair = MeasureWord(*font_, text, {false, false, 2, 2}).advance;
     const Layout layout = Lay(text, 2 * box + pair / 2, 0, Rules::Japanese());
     ASSERT_GE(layout.lines.size(), 2u);
     EXPECT_EQ(layout.lines[0].items.size(), 2u);

@@ -27,6 +27,7 @@
 
 #include "kesto/resource/resource.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -83,7 +84,10 @@ void WriteReplay(const std::string& path, const std::vector<PlannedClick>& click
     ReplayWriter writer(path);
     // The pointer rests in the middle of the screen until the first click.
     writer.Write({.frame = 1, .kind = ReplayKind::Move, .a = screen.x / 2, .b = screen.y / 2});
-    const float offset = EffectiveOffsetX(metrics, float(screen.x));
+    // The field's offset is given within the 1024-wide layout, which a wider
+    // screen centres (as the game screen does).
+    const float offset = EffectiveOffsetX(metrics, float(screen.x)) +
+                         std::max(0.0f, (float(screen.x) - 1024.0f) * 0.5f);
     for (const PlannedClick& click : clicks) {
         const long frame = std::lround(click.time / dt) + 1;
         const int x = int(std::lround(click.x + offset));

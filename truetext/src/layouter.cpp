@@ -77,6 +77,10 @@ PlacedItem MeasureWord(const FontImpl& font, std::u16string_view text, const Tex
         placed.ascent = static_cast<int>(maxY / 64);
         placed.xOffset = static_cast<int>(minX / 64);
     }
+    // Glyph positions are truncated to whole pixels, so the advance is too:
+    // the next word then starts exactly one pen step after this one's last
+    // glyph position, as a glyph within a word would.
+    placed.advance = static_cast<int>(penX / 64);
     return placed;
 }
 
@@ -88,6 +92,7 @@ PlacedItem MeasureSpace(const FontImpl& font, std::u16string_view text, const Te
     FontImpl::Internal& glyphs = font.internal();
     const detail::GlyphMetrics& m = glyphs.Metrics(glyphs.Index(U' '), detail::kLayouter);
     placed.width = static_cast<int>(item.count) * static_cast<int>(m.advance16 / 65536);
+    placed.advance = placed.width;
     return placed;
 }
 
@@ -110,14 +115,14 @@ Layout BuildLayout(const FontImpl& font, std::u16string_view text, int maxWidth,
             item.space ? MeasureSpace(font, text, item) : MeasureWord(font, text, item);
         for (;;) {
             Line& line = layout.lines.back();
-            if (maxWidth < 0 || line.width + placed.width < maxWidth) {
-                line.width += placed.width;
+            if (maxWidth < 0 || line.width + placed.advance < maxWidth) {
+                line.width += placed.advance;
                 line.items.push_back(std::move(placed));
                 break;
             }
             if (line.width == 0) {
                 // Wider than the limit on its own: it stands alone.
-                line.width += placed.width;
+                line.width += placed.advance;
                 line.items.push_back(std::move(placed));
                 layout.lines.emplace_back();
                 break;

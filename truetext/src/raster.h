@@ -17,19 +17,17 @@ void RenderOutline(Library& library, FT_Outline& outline, int x, int baseline,
                    std::vector<Span>& out, const char* module);
 
 // Calls glyph(index, x, baseline) for every glyph of the layout: line k's
-// baseline is at (k + 1) x pitch; within a line a running x starts at 0, an
-// item's origin is the running x plus its xOffset, its glyphs lie at the
-// origin plus their positions, and the running x moves on to the origin
-// plus the item's width.
+// baseline is at (k + 1) x pitch; within a line a running pen x starts at
+// 0, an item's glyphs lie at the pen plus their positions, and the pen moves
+// on by the item's advance.
 template <class Visit> void ForEachGlyph(const Layout& layout, Visit&& glyph) {
     for (std::size_t k = 0; k < layout.lines.size(); ++k) {
         const int baseline = static_cast<int>(k) * layout.pitch + layout.pitch;
         int running = 0;
         for (const PlacedItem& item : layout.lines[k].items) {
-            const int origin = running + item.xOffset;
             for (std::size_t g = 0; g < item.glyphIndex.size(); ++g)
-                glyph(item.glyphIndex[g], origin + item.glyphX[g], baseline);
-            running = origin + item.width;
+                glyph(item.glyphIndex[g], running + item.glyphX[g], baseline);
+            running += item.advance;
         }
     }
 }

@@ -1,6 +1,6 @@
 // The unlock notice with the shipped scene: title and badge filled in,
-// notices stacking downwards by the field scale, and each one leaving with
-// its fade-out while the count of notices on screen goes back down.
+// notices queued one after another in one place, and each one leaving with
+// its fade-out while the count of notices up or waiting goes back down.
 
 #include "achievements/achievement_collection.h"
 #include "achievements/achievement_popup.h"
@@ -71,34 +71,60 @@ protected:
     std::unique_ptr<AchievementCollection> rules_ = AchievementCollection::Bare();
 };
 
-TEST_F(Popups, ShowTheTitleAndBadgeStackDownwardsAndLeaveAfterTheirFade) {
+bool Shown(const node::Node& notice) {
+    return notice.is_visible();
+}
+
+TEST_F(Popups, ShowTheTitleAndBadgeOneAfterAnotherInOnePlaceAndLeaveAfterTheirFade) {
     auto stack = std::make_shared<int>(0);
-    const float scale = 0.5f;
-    node::Node* first =
-        achievement_popup::Show(root_, *rules_->Find("MassDiving"), stack, scale, player_);
-    node::Node* second =
-        achievement_popup::Show(root_, *rules_->Find("Nerd"), stack, scale, player_);
+    node::Node* first = achievement_popup::Show(root_, *rules_->Find("MassDiving"), stack, player_);
+    node::Node* second = achievement_popup::Show(root_, *rules_->Find("Nerd"), stack, player_);
     EXPECT_EQ(*stack, 2);
     ASSERT_EQ(root_.children().size(), 2u);
     auto* label = dynamic_cast<node::Text*>(first->find_node(Atom("Label"), true));
     ASSERT_NE(label, nullptr);
     EXPECT_EQ(label->get_text(), u"Diving Team");
     EXPECT_NE(first->find_node(Atom("Picture"), true), nullptr);
-    EXPECT_FLOAT_EQ(second->get_position().y - first->get_position().y, -100.0f * scale);
+    // The same place: the second waits, hidden, instead of stacking.
+    EXPECT_EQ(second->get_position(), first->get_position());
+    EXPECT_FALSE(Shown(*second));
 
-    for (int i = 0; i < 20; ++i)
-        player_.Advance(0.1f); // two seconds in: both still up
-    node::Node* third =
-        achievement_popup::Show(root_, *rules_->Find("Caviar"), stack, scale, player_);
-    EXPECT_FLOAT_EQ(third->get_position().y - first->get_position().y, -200.0f * scale);
-    for (int i = 0; i < 20; ++i)
-        player_.Advance(0.1f);
-    EXPECT_EQ(*stack, 1); // the first two have gone
-    EXPECT_EQ(root_.children().size(), 1u);
-    for (int i = 0; i < 30; ++i)
-        player_.Advance(0.1f);
+    // One step is 0.1 s; a notice is up for 3.6 s.
+    auto advance = [&](int steps) {
+        for (int i = 0; i < steps; ++i)
+            player_.Advance(0.1f);
+    };
+    advance(20); // two seconds in: the first is up, the second still waits
+    EXPECT_TRUE(Shown(*first));
+    EXPECT_FALSE(Shown(*second));
+    node::Node* third = achievement_popup::Show(root_, *rules_->Find("Caviar"), stack, player_);
+    EXPECT_EQ(third->get_position(), first->get_position());
+    advance(20); // four seconds: the first has gone, the second is up
+    EXPECT_EQ(*stack, 2);
+    ASSERT_EQ(root_.children().size(), 2u);
+    EXPECT_TRUE(Shown(*second));
+    EXPECT_FALSE(Shown(*third));
+    advance(40); // eight seconds: the third is up
+    EXPECT_EQ(*stack, 1);
+    ASSERT_EQ(root_.children().size(), 1u);
+    EXPECT_TRUE(Shown(*third));
+    advance(40);
     EXPECT_EQ(*stack, 0);
     EXPECT_TRUE(root_.children().empty());
+    animate::Soul::update(0.0);
+}
+
+TEST_F(Popups, AWaitingNoticeComesUpWhenTheOneAheadIsDestroyed) {
+    // A level left early takes its notices with it; one queued under another
+    // parent must not wait for ever.
+    auto stack = std::make_shared<int>(0);
+    node::Node* first = achievement_popup::Show(root_, *rules_->Find("MassDiving"), stack, player_);
+    node::Node* second = achievement_popup::Show(root_, *rules_->Find("Nerd"), stack, player_);
+    player_.Advance(0.1f);
+    first->detach(); // destroyed at once
+    player_.Advance(0.1f);
+    player_.Advance(0.1f);
+    EXPECT_TRUE(Shown(*second));
     animate::Soul::update(0.0);
 }
 

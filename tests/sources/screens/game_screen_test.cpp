@@ -6,6 +6,7 @@
 
 #include "achievements/achievement_collection.h"
 #include "fake_platform.h"
+#include "game/animation/animation_player.h"
 #include "game/controls/control.h"
 #include "game/plain_screen.h"
 #include "game/root.h"
@@ -269,6 +270,22 @@ TEST_F(GameScreenTest, StartsPlayingTheLevelWithItsHud) {
     Frames(40);
     EXPECT_GT(game->GetLevel()->PlayTime(), 1.5f);
     EXPECT_FALSE(game->GetLevel()->Shapes().empty());
+}
+
+TEST_F(GameScreenTest, TrophyNoticesRunOnWhileTheEndWindowIsUp) {
+    // The notices play on the shared player; after the level's end nothing
+    // but the screen moves it.
+    Start();
+    Level& level = *Game()->GetLevel();
+    level.Lose();
+    PlayToTheEnd(level);
+    bool done = false;
+    auto wait = std::make_unique<game::WaitAnimation>(0.5f);
+    wait->SetFinishedCallback([&done](game::BaseAnimation&) { done = true; });
+    game::AnimationPlayer::Instance().Play("test", std::move(wait));
+    Frames(12);
+    EXPECT_TRUE(done);
+    game::AnimationPlayer::Instance().Clear();
 }
 
 TEST_F(GameScreenTest, AFieldClickReachesTheShapeUnderThePointer) {

@@ -160,7 +160,14 @@ void add_stop(cairo_pattern_t* p, double offset, Rgb c, double alpha) {
 
 namespace {
 constexpr double pi = std::numbers::pi;
+
+// Strokes the current path.
+void stroke_box_path(cairo_t* cr, double width, Rgb colour) {
+    cairo_set_line_width(cr, width);
+    set_colour(cr, colour);
+    cairo_stroke(cr);
 }
+} // namespace
 
 void rounded_rect(cairo_t* cr, double x, double y, double w, double h, double r) {
     cairo_new_sub_path(cr);
@@ -177,6 +184,32 @@ void pill(cairo_t* cr, double x, double y, double w, double h) {
     cairo_arc(cr, x + w - r, y + r, r, -pi / 2, pi / 2);
     cairo_arc(cr, x + r, y + r, r, pi / 2, 1.5 * pi);
     cairo_close_path(cr);
+}
+
+void box_path(cairo_t* cr, const Box& box) {
+    if (box.outline)
+        box.outline(cr, box.x, box.y, box.w, box.h);
+    else
+        rounded_rect(cr, box.x, box.y, box.w, box.h, box.radius);
+}
+
+void raised_panel(cairo_t* cr, const PanelLook& look) {
+    if (look.shadow)
+        fill_box(cr, *look.shadow, look.shadow_colour, look.shadow_alpha);
+    box_path(cr, look.face);
+    fill_vertical_gradient(cr, look.face.y, look.face.y + look.face.h, look.top, look.bottom);
+    stroke_box_path(cr, look.rim_width, look.rim);
+}
+
+void fill_box(cairo_t* cr, const Box& box, Rgb colour, double alpha) {
+    box_path(cr, box);
+    set_colour(cr, colour, alpha);
+    cairo_fill(cr);
+}
+
+void stroke_box(cairo_t* cr, const Box& box, double width, Rgb colour) {
+    box_path(cr, box);
+    stroke_box_path(cr, width, colour);
 }
 
 void fill_vertical_gradient(cairo_t* cr, double y0, double y1, Rgb top, Rgb bottom) {

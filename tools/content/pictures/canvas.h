@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -99,6 +100,35 @@ void fill_vertical_gradient(cairo_t* cr, double y0, double y1, Rgb top, Rgb bott
 // pill whose ends are half circles of the box's height.
 void rounded_rect(cairo_t* cr, double x, double y, double w, double h, double r);
 void pill(cairo_t* cr, double x, double y, double w, double h);
+
+// A box on the canvas and the outline it is drawn with: a rounded box of
+// corner radius `radius`, or, with `outline` set, that path over the box
+// (pill, circle, ...).
+using OutlinePath = void (*)(cairo_t* cr, double x, double y, double w, double h);
+struct Box {
+    double x = 0, y = 0, w = 0, h = 0;
+    double radius = 0;
+    OutlinePath outline = nullptr;
+};
+void box_path(cairo_t* cr, const Box& box);
+
+// The raised panel every window, card, tile and button is made of: a flat
+// shadow box under it (when given), then the face filled with a vertical
+// gradient over its own height and outlined by the rim.
+struct PanelLook {
+    std::optional<Box> shadow;
+    Rgb shadow_colour{0, 0, 0};
+    double shadow_alpha = 0.3;
+    Box face;
+    Rgb top{1, 1, 1}, bottom{1, 1, 1};
+    double rim_width = 4;
+    Rgb rim{0, 0, 0};
+};
+void raised_panel(cairo_t* cr, const PanelLook& look);
+// The finishing touches on a panel: a gloss (a translucent box filled) and
+// an inner line (a box outlined).
+void fill_box(cairo_t* cr, const Box& box, Rgb colour, double alpha = 1.0);
+void stroke_box(cairo_t* cr, const Box& box, double width, Rgb colour);
 
 // The drawing groups; each adds its pictures and atlases to the output.
 void draw_shapes(Output& out);

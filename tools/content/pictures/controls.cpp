@@ -50,21 +50,20 @@ Face face(Look look, Rgb base) {
 void button_body(cairo_t* cr, double w, double h, Look look, Rgb base,
                  void (*outline)(cairo_t*, double, double, double, double)) {
     const double sink = look == Look::pressed ? 4 : 0;
-    if (look != Look::pressed) {
-        outline(cr, 4, 9, w - 8, h - 12);
-        set_colour(cr, ink, 0.35);
-        cairo_fill(cr);
-    }
     const Face f = face(look, base);
-    outline(cr, 4, 3 + sink, w - 8, h - 12);
-    fill_vertical_gradient(cr, 3 + sink, h - 9 + sink, f.top, f.bottom);
-    cairo_set_line_width(cr, 4);
-    set_colour(cr, look == Look::disabled ? hex(0x7d8594) : ink);
-    cairo_stroke(cr);
+    PanelLook panel{.shadow_colour = ink,
+                    .shadow_alpha = 0.35,
+                    .face = {4, 3 + sink, w - 8, h - 12, 0, outline},
+                    .top = f.top,
+                    .bottom = f.bottom,
+                    .rim_width = 4,
+                    .rim = look == Look::disabled ? hex(0x7d8594) : ink};
+    if (look != Look::pressed)
+        panel.shadow = Box{4, 9, w - 8, h - 12, 0, outline};
+    raised_panel(cr, panel);
     // Gloss.
-    outline(cr, 12, 8 + sink, w - 24, (h - 12) * 0.42);
-    set_colour(cr, hex(0xffffff), look == Look::disabled ? 0.25 : 0.4);
-    cairo_fill(cr);
+    fill_box(cr, {12, 8 + sink, w - 24, (h - 12) * 0.42, 0, outline}, hex(0xffffff),
+             look == Look::disabled ? 0.25 : 0.4);
 }
 
 void pill_outline(cairo_t* cr, double x, double y, double w, double h) {
@@ -228,18 +227,15 @@ std::vector<FrameSpec> frames() {
 void panel(Output& out) {
     Canvas c(640, 480);
     cairo_t* cr = c.cr();
-    rounded_rect(cr, 10, 16, 620, 456, 36);
-    set_colour(cr, ink, 0.3);
-    cairo_fill(cr);
-    rounded_rect(cr, 8, 8, 620, 456, 36);
-    fill_vertical_gradient(cr, 8, 464, hex(0xfffdf5), hex(0xfff0cf));
-    cairo_set_line_width(cr, 6);
-    set_colour(cr, hex(0xf08c1a));
-    cairo_stroke(cr);
-    rounded_rect(cr, 22, 22, 592, 428, 26);
-    cairo_set_line_width(cr, 2);
-    set_colour(cr, hex(0xf5c77a));
-    cairo_stroke(cr);
+    raised_panel(cr, {.shadow = Box{10, 16, 620, 456, 36},
+                      .shadow_colour = ink,
+                      .shadow_alpha = 0.3,
+                      .face = {8, 8, 620, 456, 36},
+                      .top = hex(0xfffdf5),
+                      .bottom = hex(0xfff0cf),
+                      .rim_width = 6,
+                      .rim = hex(0xf08c1a)});
+    stroke_box(cr, {22, 22, 592, 428, 26}, 2, hex(0xf5c77a));
     out.picture("controls/panel", c);
 }
 
@@ -261,14 +257,12 @@ void banner(Output& out) {
         set_colour(cr, ink);
         cairo_stroke(cr);
     }
-    rounded_rect(cr, 60, 12, 440, 76, 14);
-    fill_vertical_gradient(cr, 12, 88, hex(0xff7d5e), hex(0xe8432b));
-    cairo_set_line_width(cr, 4);
-    set_colour(cr, ink);
-    cairo_stroke(cr);
-    rounded_rect(cr, 70, 18, 420, 26, 10);
-    set_colour(cr, hex(0xffffff), 0.3);
-    cairo_fill(cr);
+    raised_panel(cr, {.face = {60, 12, 440, 76, 14},
+                      .top = hex(0xff7d5e),
+                      .bottom = hex(0xe8432b),
+                      .rim_width = 4,
+                      .rim = ink});
+    fill_box(cr, {70, 18, 420, 26, 10}, hex(0xffffff), 0.3);
     out.picture("controls/banner", c);
 }
 

@@ -29,18 +29,15 @@ void outline(cairo_t* cr, Rgb fill, double width = 5) {
 }
 
 void tile(cairo_t* cr, double w, double h) {
-    rounded_rect(cr, 6, 10, w - 10, h - 14, 22);
-    set_colour(cr, ink, 0.25);
-    cairo_fill(cr);
-    rounded_rect(cr, 4, 4, w - 10, h - 12, 22);
-    fill_vertical_gradient(cr, 4, h - 8, hex(0xfffbf2), hex(0xffeac2));
-    cairo_set_line_width(cr, 4);
-    set_colour(cr, hex(0xf08c1a));
-    cairo_stroke(cr);
-    rounded_rect(cr, 14, 12, w - 30, h - 28, 14);
-    cairo_set_line_width(cr, 1.5);
-    set_colour(cr, hex(0xf5c77a));
-    cairo_stroke(cr);
+    raised_panel(cr, {.shadow = Box{6, 10, w - 10, h - 14, 22},
+                      .shadow_colour = ink,
+                      .shadow_alpha = 0.25,
+                      .face = {4, 4, w - 10, h - 12, 22},
+                      .top = hex(0xfffbf2),
+                      .bottom = hex(0xffeac2),
+                      .rim_width = 4,
+                      .rim = hex(0xf08c1a)});
+    stroke_box(cr, {14, 12, w - 30, h - 28, 14}, 1.5, hex(0xf5c77a));
 }
 
 void badge_ring(cairo_t* cr, double w, double h) {

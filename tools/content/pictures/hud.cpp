@@ -40,28 +40,26 @@ void icon_stroke(cairo_t* cr, double width) {
 }
 
 void plate(cairo_t* cr, double w, double h) {
-    rounded_rect(cr, 4, 8, w - 8, h - 10, 18);
-    set_colour(cr, ink, 0.35);
-    cairo_fill(cr);
-    rounded_rect(cr, 4, 3, w - 8, h - 10, 18);
-    fill_vertical_gradient(cr, 3, h - 7, hex(0x3b63c4), hex(0x1d2f78));
-    cairo_set_line_width(cr, 4);
-    set_colour(cr, gold);
-    cairo_stroke(cr);
-    rounded_rect(cr, 14, 8, w - 28, (h - 10) * 0.38, 10);
-    set_colour(cr, hex(0xffffff), 0.18);
-    cairo_fill(cr);
+    raised_panel(cr, {.shadow = Box{4, 8, w - 8, h - 10, 18},
+                      .shadow_colour = ink,
+                      .shadow_alpha = 0.35,
+                      .face = {4, 3, w - 8, h - 10, 18},
+                      .top = hex(0x3b63c4),
+                      .bottom = hex(0x1d2f78),
+                      .rim_width = 4,
+                      .rim = gold});
+    fill_box(cr, {14, 8, w - 28, (h - 10) * 0.38, 10}, hex(0xffffff), 0.18);
 }
 
 void mana_frame(cairo_t* cr, double w, double h) {
-    pill(cr, 3, 6, w - 6, h - 8);
-    set_colour(cr, ink, 0.3);
-    cairo_fill(cr);
-    pill(cr, 3, 3, w - 6, h - 8);
-    fill_vertical_gradient(cr, 3, h - 5, hex(0x16214a), hex(0x2c3b78));
-    cairo_set_line_width(cr, 4);
-    set_colour(cr, gold);
-    cairo_stroke(cr);
+    raised_panel(cr, {.shadow = Box{3, 6, w - 6, h - 8, 0, pill},
+                      .shadow_colour = ink,
+                      .shadow_alpha = 0.3,
+                      .face = {3, 3, w - 6, h - 8, 0, pill},
+                      .top = hex(0x16214a),
+                      .bottom = hex(0x2c3b78),
+                      .rim_width = 4,
+                      .rim = gold});
 }
 
 void fill(cairo_t* cr, double w, double h, Rgb top, Rgb bottom) {
@@ -135,11 +133,11 @@ void drop(cairo_t* cr, double w, double h) {
 }
 
 void wallet_bar(cairo_t* cr, double w, double h) {
-    rounded_rect(cr, 1, 1, w - 2, h - 2, 8);
-    fill_vertical_gradient(cr, 1, h - 1, hex(0x3b63c4), hex(0x1d2f78));
-    cairo_set_line_width(cr, 2.5);
-    set_colour(cr, gold);
-    cairo_stroke(cr);
+    raised_panel(cr, {.face = {1, 1, w - 2, h - 2, 8},
+                      .top = hex(0x3b63c4),
+                      .bottom = hex(0x1d2f78),
+                      .rim_width = 2.5,
+                      .rim = gold});
 }
 
 void slot(cairo_t* cr, double w, double h) {

@@ -117,19 +117,14 @@ void spotlight(Output& out) {
 void achievement_frame(Output& out) {
     Canvas c(512, 128);
     cairo_t* cr = c.cr();
-    rounded_rect(cr, 6, 10, 500, 108, 30);
-    cairo_set_source_rgba(cr, 0, 0, 0, 0.25);
-    cairo_fill(cr);
-    rounded_rect(cr, 4, 4, 500, 108, 30);
-    cairo_pattern_t* g = cairo_pattern_create_linear(0, 4, 0, 112);
-    add_stop(g, 0, hex(0x5c6bc0));
-    add_stop(g, 1, hex(0x283593));
-    cairo_set_source(cr, g);
-    cairo_fill_preserve(cr);
-    cairo_pattern_destroy(g);
-    cairo_set_line_width(cr, 5);
-    set_colour(cr, hex(0xffd54f));
-    cairo_stroke(cr);
+    raised_panel(cr, {.shadow = Box{6, 10, 500, 108, 30},
+                      .shadow_colour = hex(0x000000),
+                      .shadow_alpha = 0.25,
+                      .face = {4, 4, 500, 108, 30},
+                      .top = hex(0x5c6bc0),
+                      .bottom = hex(0x283593),
+                      .rim_width = 5,
+                      .rim = hex(0xffd54f)});
     // The round slot the icon sits in.
     cairo_arc(cr, 62, 58, 42, 0, 2 * pi);
     set_colour(cr, hex(0x1a237e));
@@ -138,9 +133,7 @@ void achievement_frame(Output& out) {
     set_colour(cr, hex(0xffe082));
     cairo_stroke(cr);
     // Shine along the top.
-    rounded_rect(cr, 24, 10, 460, 22, 11);
-    cairo_set_source_rgba(cr, 1, 1, 1, 0.15);
-    cairo_fill(cr);
+    fill_box(cr, {24, 10, 460, 22, 11}, hex(0xffffff), 0.15);
     out.picture("achievements/achievement_frame", c);
 }
 

@@ -226,20 +226,15 @@ std::vector<FrameSpec> menu_frames() {
 void profile_row(Output& out, const char* name, bool current) {
     Canvas c(320, 60);
     cairo_t* cr = c.cr();
-    pill(cr, 4, 8, 312, 48);
-    set_colour(cr, ink, 0.3);
-    cairo_fill(cr);
-    pill(cr, 4, 4, 312, 48);
-    if (current)
-        fill_vertical_gradient(cr, 4, 52, hex(0xffe27a), hex(0xffa928));
-    else
-        fill_vertical_gradient(cr, 4, 52, hex(0xffffff), hex(0xdfe8f5));
-    cairo_set_line_width(cr, 4);
-    set_colour(cr, current ? ink : hex(0x7d8aa6));
-    cairo_stroke(cr);
-    pill(cr, 14, 8, 292, 18);
-    set_colour(cr, hex(0xffffff), 0.35);
-    cairo_fill(cr);
+    raised_panel(cr, {.shadow = Box{4, 8, 312, 48, 0, pill},
+                      .shadow_colour = ink,
+                      .shadow_alpha = 0.3,
+                      .face = {4, 4, 312, 48, 0, pill},
+                      .top = current ? hex(0xffe27a) : hex(0xffffff),
+                      .bottom = current ? hex(0xffa928) : hex(0xdfe8f5),
+                      .rim_width = 4,
+                      .rim = current ? ink : hex(0x7d8aa6)});
+    fill_box(cr, {14, 8, 292, 18, 0, pill}, hex(0xffffff), 0.35);
     if (current) {
         // A star at the left end marks the player who is playing.
         for (int i = 0; i < 10; ++i) {
@@ -255,17 +250,15 @@ void profile_row(Output& out, const char* name, bool current) {
 
 // A rounded tile with a gradient face and a gloss, in a w x h frame.
 void tile(cairo_t* cr, double w, double h, Rgb top, Rgb bottom, Rgb rim) {
-    rounded_rect(cr, 6, 12, w - 12, h - 16, 22);
-    set_colour(cr, ink, 0.35);
-    cairo_fill(cr);
-    rounded_rect(cr, 6, 6, w - 12, h - 16, 22);
-    fill_vertical_gradient(cr, 6, h - 10, top, bottom);
-    cairo_set_line_width(cr, 5);
-    set_colour(cr, rim);
-    cairo_stroke(cr);
-    rounded_rect(cr, 16, 12, w - 32, (h - 16) * 0.36, 14);
-    set_colour(cr, hex(0xffffff), 0.35);
-    cairo_fill(cr);
+    raised_panel(cr, {.shadow = Box{6, 12, w - 12, h - 16, 22},
+                      .shadow_colour = ink,
+                      .shadow_alpha = 0.35,
+                      .face = {6, 6, w - 12, h - 16, 22},
+                      .top = top,
+                      .bottom = bottom,
+                      .rim_width = 5,
+                      .rim = rim});
+    fill_box(cr, {16, 12, w - 32, (h - 16) * 0.36, 14}, hex(0xffffff), 0.35);
 }
 
 // The level kinds, drawn big (112 x 112) and shown at a small scale.
@@ -522,18 +515,15 @@ std::vector<FrameSpec> eye_frames() {
 void board(Output& out) {
     Canvas c(880, 540);
     cairo_t* cr = c.cr();
-    rounded_rect(cr, 10, 18, 860, 512, 44);
-    set_colour(cr, ink, 0.3);
-    cairo_fill(cr);
-    rounded_rect(cr, 8, 8, 860, 512, 44);
-    fill_vertical_gradient(cr, 8, 520, hex(0xfffaf0), hex(0xffe7b8));
-    cairo_set_line_width(cr, 7);
-    set_colour(cr, hex(0xf08c1a));
-    cairo_stroke(cr);
-    rounded_rect(cr, 24, 24, 828, 480, 32);
-    cairo_set_line_width(cr, 2);
-    set_colour(cr, hex(0xf5c77a));
-    cairo_stroke(cr);
+    raised_panel(cr, {.shadow = Box{10, 18, 860, 512, 44},
+                      .shadow_colour = ink,
+                      .shadow_alpha = 0.3,
+                      .face = {8, 8, 860, 512, 44},
+                      .top = hex(0xfffaf0),
+                      .bottom = hex(0xffe7b8),
+                      .rim_width = 7,
+                      .rim = hex(0xf08c1a)});
+    stroke_box(cr, {24, 24, 828, 480, 32}, 2, hex(0xf5c77a));
     out.picture("levelselect/board", c);
 }
 

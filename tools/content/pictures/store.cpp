@@ -159,15 +159,14 @@ void purchase_endless(Output& out) {
 void card(Output& out, const std::string& name, bool hover) {
     Canvas c(272, 184);
     cairo_t* cr = c.cr();
-    rounded_rect(cr, 6, 10, 260, 170, 24);
-    set_colour(cr, ink, 0.3);
-    cairo_fill(cr);
-    rounded_rect(cr, 4, 4, 260, 170, 24);
-    fill_vertical_gradient(cr, 4, 174, hover ? hex(0xfffbe8) : hex(0xffffff),
-                           hover ? hex(0xffe7a8) : hex(0xfdf1d8));
-    cairo_set_line_width(cr, hover ? 6 : 4);
-    set_colour(cr, hover ? hex(0xffb01f) : hex(0xe89a3c));
-    cairo_stroke(cr);
+    raised_panel(cr, {.shadow = Box{6, 10, 260, 170, 24},
+                      .shadow_colour = ink,
+                      .shadow_alpha = 0.3,
+                      .face = {4, 4, 260, 170, 24},
+                      .top = hover ? hex(0xfffbe8) : hex(0xffffff),
+                      .bottom = hover ? hex(0xffe7a8) : hex(0xfdf1d8),
+                      .rim_width = hover ? 6.0 : 4.0,
+                      .rim = hover ? hex(0xffb01f) : hex(0xe89a3c)});
     // A pale window for the picture.
     cairo_arc(cr, 134, 50, 44, 0, 2 * pi);
     set_colour(cr, hex(0xffffff), hover ? 0.9 : 0.7);
@@ -178,14 +177,12 @@ void card(Output& out, const std::string& name, bool hover) {
 void price(Output& out) {
     Canvas c(156, 44);
     cairo_t* cr = c.cr();
-    pill(cr, 4, 4, 148, 36);
-    fill_vertical_gradient(cr, 4, 40, hex(0x8be26b), hex(0x2f9e3a));
-    cairo_set_line_width(cr, 3);
-    set_colour(cr, ink);
-    cairo_stroke(cr);
-    pill(cr, 14, 8, 128, 12);
-    set_colour(cr, hex(0xffffff), 0.3);
-    cairo_fill(cr);
+    raised_panel(cr, {.face = {4, 4, 148, 36, 0, pill},
+                      .top = hex(0x8be26b),
+                      .bottom = hex(0x2f9e3a),
+                      .rim_width = 3,
+                      .rim = ink});
+    fill_box(cr, {14, 8, 128, 12, 0, pill}, hex(0xffffff), 0.3);
     out.picture("store/price", c);
 }
 
@@ -193,21 +190,21 @@ void rows(Output& out) {
     {
         Canvas c(360, 46);
         cairo_t* cr = c.cr();
-        rounded_rect(cr, 3, 3, 354, 40, 14);
-        fill_vertical_gradient(cr, 3, 43, hex(0xfffaf0), hex(0xf6e3bf));
-        cairo_set_line_width(cr, 2);
-        set_colour(cr, hex(0xd9a35c));
-        cairo_stroke(cr);
+        raised_panel(cr, {.face = {3, 3, 354, 40, 14},
+                          .top = hex(0xfffaf0),
+                          .bottom = hex(0xf6e3bf),
+                          .rim_width = 2,
+                          .rim = hex(0xd9a35c)});
         out.picture("store/row", c);
     }
     {
         Canvas c(376, 58);
         cairo_t* cr = c.cr();
-        rounded_rect(cr, 3, 3, 370, 52, 20);
-        fill_vertical_gradient(cr, 3, 55, hex(0xffe066), hex(0xffa51f));
-        cairo_set_line_width(cr, 3);
-        set_colour(cr, hex(0xc46a00));
-        cairo_stroke(cr);
+        raised_panel(cr, {.face = {3, 3, 370, 52, 20},
+                          .top = hex(0xffe066),
+                          .bottom = hex(0xffa51f),
+                          .rim_width = 3,
+                          .rim = hex(0xc46a00)});
         out.picture("store/row_highlight", c);
     }
 }

@@ -40,9 +40,16 @@ public:
 bool IsNoLineStart(char16_t c);
 
 // One item placed on a line. A space has no glyphs and xOffset 0.
+//
+// Words sit on the line by their pen advance, not by their ink: the next
+// item starts where the pen stopped, so the blank between two words is the
+// space's own advance plus the letters' side bearings, the same for every
+// pair of words. (Placing words by their ink width would eat the bearings
+// and, for letters that overhang, the space itself.)
 struct PlacedItem {
     bool space = false;
-    int width = 0;     // pixels
+    int width = 0;     // pixels: the ink box's width (a space: its advance)
+    int advance = 0;   // pixels the item moves the pen; what the line counts
     int inkHeight = 0; // pixels
     int descent = 0;   // pixels below the baseline
     int ascent = 0;    // pixels above the baseline
@@ -68,14 +75,14 @@ struct Layout {
 };
 
 // Measures one word item: glyph positions with kerning, the ink box, width,
-// descent, ascent and xOffset (see PlacedItem).
+// descent, ascent, xOffset and the pen's advance (see PlacedItem).
 PlacedItem MeasureWord(const FontImpl& font, std::u16string_view text, const TextItem& item);
 // A space item: count x the advance of U+0020 in whole pixels, or 0 when
 // the run starts with a soft hyphen.
 PlacedItem MeasureSpace(const FontImpl& font, std::u16string_view text, const TextItem& item);
 
-// Line filling and alignment (0 left, 1 centre, 2 right). A negative
-// maxWidth sets no limit.
+// Line filling and alignment (0 left, 1 centre, 2 right). A line's width is
+// the sum of its items' advances. A negative maxWidth sets no limit.
 Layout BuildLayout(const FontImpl& font, std::u16string_view text, int maxWidth, int alignment,
                    const Rules& rules);
 
