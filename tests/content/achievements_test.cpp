@@ -386,9 +386,9 @@ const Row kRows[] = {
          t.Play("level03", 1);
          PlayFor(t, "Titanic", Pick(Any), 60);
      }},
-    {"RustyAnchor", "level02 seed 1: the largest group every second",
+    {"RustyAnchor", "level02 seed 4: the largest group every second",
      [](ShippedAchievements& t) {
-         t.Play("level02", 1);
+         t.Play("level02", 4);
          PlayFor(t, "RustyAnchor", Pick(Any), 60);
      }},
     {"ScrapMetal", "level02 seed 1: no click at all; the cannons' rocks sink",
@@ -401,9 +401,9 @@ const Row kRows[] = {
          Game& g = t.Play("level01", 1);
          g.player.WaitUntil([&] { return t.Unlocked("Charmed"); }, 25);
      }},
-    {"HungryFish", "level02 seed 1: monster groups first, else the largest group",
+    {"HungryFish", "level02 seed 4: monster groups first, else the largest group",
      [](ShippedAchievements& t) {
-         t.Play("level02", 1);
+         t.Play("level02", 4);
          PlayFor(t, "HungryFish", First({HoldsMonster, Any}), 90);
      }},
     {"Nerd", "level01 won twice in a row (seeds 1 and 2): monster groups first",
