@@ -12,11 +12,21 @@ ended_normally() {
     [ "$(grep -v '^$' "$1" | tail -n1)" = "exit code 2000000000" ] || fail "not the normal exit code" "$1"
 }
 
-# The message box the game shows: the visible window without a title.
+# The message box the game shows: a visible window without a title that
+# was not there before the question (remember_windows). With no window
+# manager nothing gives the box the keyboard: it is focused here, as a
+# desktop focuses a new dialog, before keys are sent to it.
+remember_windows() {
+    BEFORE=$(xdotool search --onlyvisible --name '' 2>/dev/null | sort)
+}
 find_box() {
     for _ in $(seq 300); do
-        B=$(xdotool search --onlyvisible --name '^$' 2>/dev/null | grep -vx "$1" | tail -n1)
-        [ -n "$B" ] && return 0
+        B=$(xdotool search --onlyvisible --name '^$' 2>/dev/null | sort |
+            comm -23 - <(echo "$BEFORE") | grep -vx "$1" | tail -n1)
+        if [ -n "$B" ]; then
+            timeout 10 xdotool windowfocus --sync "$B" 2>/dev/null || true
+            return 0
+        fi
         sleep 0.1
     done
     return 1
@@ -28,12 +38,15 @@ start_game box -nofullscreen
 W=$(game_window)
 [ -n "$W" ] || fail "no window titled Tarbell" "$log"
 wait_log "$log" 'screen "Splash"' || fail "the splash did not show" "$log"
+remember_windows
 "$E2E_CLOSE_WINDOW" "$W" || fail "could not send the close request"
 find_box "$W" || fail "no question was asked" "$log"
 xdotool key --window "$B" Escape
 sleep 2
 kill -0 "$GAME_PID" 2>/dev/null || fail "No ended the game" "$log"
 grep -q 'exit code' "$log" && fail "No ended the game" "$log"
+xdotool search --onlyvisible --name '^$' 2>/dev/null | grep -qx "$B" && fail "No did not close the question" "$log"
+remember_windows
 "$E2E_CLOSE_WINDOW" "$W" || fail "could not send the second close request"
 find_box "$W" || fail "no question was asked the second time" "$log"
 xdotool key --window "$B" Return
