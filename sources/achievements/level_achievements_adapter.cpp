@@ -118,7 +118,7 @@ void AchievementsAdapter::WatchRocks(const Level& level) {
 }
 
 void AchievementsAdapter::WatchFish(Level& level) {
-    const SpecialShapes& specials = level.Specials();
+    const FishAndLightning& specials = level.Specials();
     const int monsters = specials.monstersEaten - monstersEaten_;
     const int others = (specials.shapesEaten - shapesEaten_) - monsters;
     for (int i = 0; i < monsters; ++i)

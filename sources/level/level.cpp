@@ -416,7 +416,7 @@ void Level::SpawnFish() {
 
 void Level::ConvertToLightning(ClickStatistics& stats) {
     std::unique_ptr<LightningShape> lightning =
-        SpecialShapes::ConvertNearest(context_, {stats.current.clickX, stats.current.clickY});
+        FishAndLightning::ConvertNearest(context_, {stats.current.clickX, stats.current.clickY});
     if (!lightning)
         return;
     Shape& added = AddShape(std::move(lightning));

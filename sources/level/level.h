@@ -14,7 +14,7 @@
 //
 // The level is the face; its parts live in files of their own and share a
 // LevelContext (level_context.h): scoring and mana (scoring.h), the end
-// (level_end.h), fish and the lightning wave (special_shapes.h), shapes,
+// (level_end.h), fish and the lightning wave (fish_and_lightning.h), shapes,
 // cannons and links. The parts report upwards through the context's
 // LevelEvents and ShapeLinks, which the level implements.
 //
@@ -34,7 +34,7 @@
 #include "level/link_graph.h"
 #include "level/observable.h"
 #include "level/scoring.h"
-#include "level/special_shapes.h"
+#include "level/fish_and_lightning.h"
 #include "level/water.h"
 
 #include "gameplay/field_metrics.h"
@@ -202,8 +202,8 @@ public:
     int NextLightningScore() const { return nextLightningScore_; }
     const ClickOutcome& LastClick() const { return lastClick_; }
     // The fish, the running lightning wave.
-    SpecialShapes& Specials() { return specials_; }
-    const SpecialShapes& Specials() const { return specials_; }
+    FishAndLightning& Specials() { return specials_; }
+    const FishAndLightning& Specials() const { return specials_; }
 
     // The field's horizontal offset as pointers and the outside test see it.
     float EffectiveOffsetX() const { return context_.EffectiveOffsetX(); }
@@ -283,7 +283,7 @@ private:
     std::uint64_t refreshedLinks_ = ~0ull;
     std::uint64_t refreshedShapes_ = ~0ull;
     std::vector<Shape*> shapeView_; // FormLinks' view of shapes_, rebuilt per frame
-    SpecialShapes specials_;
+    FishAndLightning specials_;
 };
 
 // Launches are slowed to a quarter, and big removals are reported.

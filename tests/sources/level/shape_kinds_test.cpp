@@ -25,7 +25,7 @@ std::string Lightning(int colour) {
     return "shapes/field/c/LightningPowerup/" + std::to_string(colour);
 }
 
-class SpecialShapesTest : public LevelTest {
+class FishAndLightningTest : public LevelTest {
 protected:
     std::vector<Shape*> OfKind(int kind) const {
         std::vector<Shape*> found;
@@ -54,7 +54,7 @@ protected:
 // ---- every kind's body and rules
 // ------------------------------------------------------------------
 
-TEST_F(SpecialShapesTest, EachKindHasItsBodyColourAndRules) {
+TEST_F(FishAndLightningTest, EachKindHasItsBodyColourAndRules) {
     struct Case {
         const char* asset;
         int kind;
@@ -109,7 +109,7 @@ TEST_F(SpecialShapesTest, EachKindHasItsBodyColourAndRules) {
 
 // ---- soap bubbles -------------------------------------------------------------------------------
 
-TEST_F(SpecialShapesTest, BubblesRiseDoubleOnesTwiceAsFast) {
+TEST_F(FishAndLightningTest, BubblesRiseDoubleOnesTwiceAsFast) {
     Load(LevelXml(Properties({{"gravity", "10"}}),
                   Layer("Shapes", ShapeItem("Plain", Colour(0), 150, 300) +
                                       ShapeItem("One", kBubble, 450, 200) +
@@ -125,7 +125,7 @@ TEST_F(SpecialShapesTest, BubblesRiseDoubleOnesTwiceAsFast) {
     EXPECT_NEAR(two, 2 * fell, fell * 0.1f);
 }
 
-TEST_F(SpecialShapesTest, ABubbleThatLeavesTheTopDiesAfterTheGraceTime) {
+TEST_F(FishAndLightningTest, ABubbleThatLeavesTheTopDiesAfterTheGraceTime) {
     Load(LevelXml(Properties({{"gravity", "10"}}),
                   Layer("Shapes", ShapeItem("B", kDoubleBubble, 480, 300))));
     Simulate(3.0f);
@@ -135,7 +135,7 @@ TEST_F(SpecialShapesTest, ABubbleThatLeavesTheTopDiesAfterTheGraceTime) {
     EXPECT_EQ(Named("B"), nullptr);
 }
 
-TEST_F(SpecialShapesTest, ARemovedBubblePops) {
+TEST_F(FishAndLightningTest, ARemovedBubblePops) {
     Load(LevelXml(Properties({}), Layer("Shapes", ShapeItem("B", kBubble, 300, 300) +
                                                       ShapeItem("C", Colour(2), 370, 300))));
     Step();
@@ -146,7 +146,7 @@ TEST_F(SpecialShapesTest, ARemovedBubblePops) {
 
 // ---- ice cubes ----------------------------------------------------------------------------------
 
-TEST_F(SpecialShapesTest, IceCubesNeverLinkWithEachOtherButWithOthers) {
+TEST_F(FishAndLightningTest, IceCubesNeverLinkWithEachOtherButWithOthers) {
     Load(LevelXml(Properties({}), Layer("Shapes", ShapeItem("I1", kIce, 300, 300) +
                                                       ShapeItem("I2", kDoubleIce, 370, 300) +
                                                       ShapeItem("N", Colour(0), 300, 370))));
@@ -156,7 +156,7 @@ TEST_F(SpecialShapesTest, IceCubesNeverLinkWithEachOtherButWithOthers) {
     EXPECT_TRUE(links.AreLinked(*Named("I1"), *Named("N")));
 }
 
-TEST_F(SpecialShapesTest, ADoubleIceCubeLosesOneLayerPerRemoval) {
+TEST_F(FishAndLightningTest, ADoubleIceCubeLosesOneLayerPerRemoval) {
     Load(LevelXml(Properties({}), Layer("Shapes", ShapeItem("A", Colour(0), 230, 300) +
                                                       ShapeItem("I", kDoubleIce, 300, 300) +
                                                       ShapeItem("B", Colour(0), 370, 300) +
@@ -189,14 +189,14 @@ TEST_F(SpecialShapesTest, ADoubleIceCubeLosesOneLayerPerRemoval) {
     EXPECT_FALSE(Alive("Single"));
 }
 
-TEST_F(SpecialShapesTest, AWonLevelMeltsEveryLayerAtOnce) {
+TEST_F(FishAndLightningTest, AWonLevelMeltsEveryLayerAtOnce) {
     Load(LevelXml(Properties({}), Layer("Shapes", ShapeItem("I", kDoubleIce, 300, 300))));
     Named("I")->OnLevelWon();
     Named("I")->Kill();
     EXPECT_TRUE(Named("I")->IsDead());
 }
 
-TEST_F(SpecialShapesTest, IceHangsInPlaceAndIsNeverOutside) {
+TEST_F(FishAndLightningTest, IceHangsInPlaceAndIsNeverOutside) {
     Load(LevelXml(Properties({{"gravity", "10"}}),
                   Layer("Shapes", ShapeItem("I", kIce, 480, 100)) +
                       Layer("Water", RectItem("WaterRectangle", {0, 0, 960, 300}))));
@@ -208,7 +208,7 @@ TEST_F(SpecialShapesTest, IceHangsInPlaceAndIsNeverOutside) {
 
 // ---- bottles ------------------------------------------------------------------------------------
 
-TEST_F(SpecialShapesTest, ABottleGivesManaAndCountsAsAPowerUp) {
+TEST_F(FishAndLightningTest, ABottleGivesManaAndCountsAsAPowerUp) {
     Load(LevelXml(Properties({{"levelEnergy", "50"}}),
                   Layer("Shapes", ShapeItem("Bottle", kBottle, 300, 300) +
                                       ShapeItem("Y", Colour(1), 370, 300))));
@@ -223,7 +223,7 @@ TEST_F(SpecialShapesTest, ABottleGivesManaAndCountsAsAPowerUp) {
     EXPECT_TRUE(services.log.Has("cue data/sounds/power_up"));
 }
 
-TEST_F(SpecialShapesTest, WithoutManaABottleShowsNoFlightButStillCounts) {
+TEST_F(FishAndLightningTest, WithoutManaABottleShowsNoFlightButStillCounts) {
     Load(LevelXml(Properties({{"levelEnergy", "0"}}),
                   Layer("Shapes", ShapeItem("Bottle", kBottle, 300, 300) +
                                       ShapeItem("Y", Colour(1), 370, 300))));
@@ -236,7 +236,7 @@ TEST_F(SpecialShapesTest, WithoutManaABottleShowsNoFlightButStillCounts) {
 
 // ---- obstacles ----------------------------------------------------------------------------------
 
-TEST_F(SpecialShapesTest, StonesAndIndestructibleShapesStayGrayRocksGo) {
+TEST_F(FishAndLightningTest, StonesAndIndestructibleShapesStayGrayRocksGo) {
     walls = false; // out of the field, and nothing to push them back
     Load(
         LevelXml(Properties({}), Layer("Shapes", ShapeItem("Stone", kStone, -200, 300) +
@@ -252,7 +252,7 @@ TEST_F(SpecialShapesTest, StonesAndIndestructibleShapesStayGrayRocksGo) {
     EXPECT_EQ(Named("Rock"), nullptr);
 }
 
-TEST_F(SpecialShapesTest, StonesNeverLinkWithStonesAndNoObstacleJoinsAGroup) {
+TEST_F(FishAndLightningTest, StonesNeverLinkWithStonesAndNoObstacleJoinsAGroup) {
     Load(LevelXml(Properties({}), Layer("Shapes", ShapeItem("S1", kStone, 300, 300) +
                                                       ShapeItem("S2", kGrayStone, 370, 300) +
                                                       ShapeItem("R", Colour(0), 300, 370) +
@@ -271,7 +271,7 @@ TEST_F(SpecialShapesTest, StonesNeverLinkWithStonesAndNoObstacleJoinsAGroup) {
 
 // ---- lightning ----------------------------------------------------------------------------------
 
-TEST_F(SpecialShapesTest, TheScoreTurnsTheNearestClickableShapeIntoLightning) {
+TEST_F(FishAndLightningTest, TheScoreTurnsTheNearestClickableShapeIntoLightning) {
     Load(LevelXml(Properties({}), Layer("Shapes", ShapeItem("R1", Colour(0), 200, 300) +
                                                       ShapeItem("R2", Colour(0), 270, 300) +
                                                       ShapeItem("B1", Colour(2), 600, 300) +
@@ -301,7 +301,7 @@ TEST_F(SpecialShapesTest, TheScoreTurnsTheNearestClickableShapeIntoLightning) {
     EXPECT_EQ(level().Clicks().history.front().removed.size(), 0u) << "a conversion scores nothing";
 }
 
-TEST_F(SpecialShapesTest, ADoubleIceCubeIsNeverReplacedByLightning) {
+TEST_F(FishAndLightningTest, ADoubleIceCubeIsNeverReplacedByLightning) {
     Load(LevelXml(Properties({}), Layer("Shapes", ShapeItem("I", kDoubleIce, 300, 300) +
                                                       ShapeItem("R", Colour(0), 370, 300) +
                                                       ShapeItem("R2", Colour(0), 440, 300))));
@@ -315,7 +315,7 @@ TEST_F(SpecialShapesTest, ADoubleIceCubeIsNeverReplacedByLightning) {
     EXPECT_FLOAT_EQ(OfKind(5)[0]->X(), 370.0f);
 }
 
-TEST_F(SpecialShapesTest, NoLightningFromTheScoreWhenDisabledOrAtNight) {
+TEST_F(FishAndLightningTest, NoLightningFromTheScoreWhenDisabledOrAtNight) {
     for (auto property :
          {std::pair{"disableLightning", "1"}, std::pair{"backgroundType", "BackgroundNight"}}) {
         SCOPED_TRACE(property.first);
@@ -330,7 +330,7 @@ TEST_F(SpecialShapesTest, NoLightningFromTheScoreWhenDisabledOrAtNight) {
     }
 }
 
-TEST_F(SpecialShapesTest, LightningStrikesItsGroupTheLinkedGroupsAndRocksButNoStone) {
+TEST_F(FishAndLightningTest, LightningStrikesItsGroupTheLinkedGroupsAndRocksButNoStone) {
     Load(LevelXml(
         Properties({}),
         Layer("Shapes",
@@ -366,7 +366,7 @@ TEST_F(SpecialShapesTest, LightningStrikesItsGroupTheLinkedGroupsAndRocksButNoSt
     EXPECT_EQ(record.removed.size(), 4u); // the rock is killed, not removed in a group
 }
 
-TEST_F(SpecialShapesTest, LightningChainsAndStrikesEachShapeOnce) {
+TEST_F(FishAndLightningTest, LightningChainsAndStrikesEachShapeOnce) {
     // L1 - A - L2 - B - C in a row: C is reached only through L2.
     Load(LevelXml(Properties({}), Layer("Shapes", ShapeItem("L1", Lightning(0), 200, 300) +
                                                       ShapeItem("A", Colour(0), 270, 300) +
@@ -393,7 +393,7 @@ TEST_F(SpecialShapesTest, LightningChainsAndStrikesEachShapeOnce) {
     EXPECT_EQ(record.removed.size(), 5u);
 }
 
-TEST_F(SpecialShapesTest, TheWaveBranchesInOneStepFromEachShape) {
+TEST_F(FishAndLightningTest, TheWaveBranchesInOneStepFromEachShape) {
     Load(LevelXml(Properties({}), Layer("Shapes", ShapeItem("L", Lightning(0), 300, 300) +
                                                       ShapeItem("E", Colour(0), 370, 300) +
                                                       ShapeItem("W", Colour(0), 230, 300) +
@@ -409,7 +409,7 @@ TEST_F(SpecialShapesTest, TheWaveBranchesInOneStepFromEachShape) {
     EXPECT_EQ(steps[1].to, std::vector<Shape*>{Named("NN")});
 }
 
-TEST_F(SpecialShapesTest, ABoltWhoseTargetIsGoneStrikesNothingButTheWaveEnds) {
+TEST_F(FishAndLightningTest, ABoltWhoseTargetIsGoneStrikesNothingButTheWaveEnds) {
     Load(LevelXml(Properties({}), Layer("Shapes", ShapeItem("L", Lightning(0), 300, 300) +
                                                       ShapeItem("A", Colour(0), 370, 300) +
                                                       ShapeItem("Rock", kRock, 230, 300))));
@@ -425,7 +425,7 @@ TEST_F(SpecialShapesTest, ABoltWhoseTargetIsGoneStrikesNothingButTheWaveEnds) {
 
 // ---- fish ---------------------------------------------------------------------------------------
 
-TEST_F(SpecialShapesTest, FishComeAtTheFirstClickThenEveryIntervalWithJitter) {
+TEST_F(FishAndLightningTest, FishComeAtTheFirstClickThenEveryIntervalWithJitter) {
     for (bool water : {false, true}) {
         SCOPED_TRACE(water ? "water" : "arc");
         level_.reset();
@@ -469,7 +469,7 @@ TEST_F(SpecialShapesTest, FishComeAtTheFirstClickThenEveryIntervalWithJitter) {
     }
 }
 
-TEST_F(SpecialShapesTest, FishSwimStraightOrLeapAndLeaveAtTheFarSide) {
+TEST_F(FishAndLightningTest, FishSwimStraightOrLeapAndLeaveAtTheFarSide) {
     Load(LevelXml(Properties({}), ""));
     Fish& straight = AddFish({.x = 900, .y = 300, .speed = 100});
     Fish& arc =
@@ -495,7 +495,7 @@ TEST_F(SpecialShapesTest, FishSwimStraightOrLeapAndLeaveAtTheFarSide) {
     EXPECT_TRUE(level().Specials().fishes.empty());
 }
 
-TEST_F(SpecialShapesTest, FishEatAllButIceStonesAndIndestructibleShapes) {
+TEST_F(FishAndLightningTest, FishEatAllButIceStonesAndIndestructibleShapes) {
     Load(LevelXml(Properties({}), Layer("Shapes", ShapeItem("Red", Colour(0), 200, 273) +
                                                       ShapeItem("Stone", kStone, 350, 273) +
                                                       ShapeItem("Ice", kIce, 500, 273) +
@@ -516,7 +516,7 @@ TEST_F(SpecialShapesTest, FishEatAllButIceStonesAndIndestructibleShapes) {
     EXPECT_TRUE(level().Specials().fishes.empty());
 }
 
-TEST_F(SpecialShapesTest, TappingAFishCostsManaAndRemovesIt) {
+TEST_F(FishAndLightningTest, TappingAFishCostsManaAndRemovesIt) {
     Load(LevelXml(Properties({}), ""));
     AddFish({.x = 400, .y = 300, .speed = 100});
     EXPECT_FALSE(level().TapFish(600, 300));
@@ -541,7 +541,7 @@ std::uint64_t Bits(float v) {
     return b;
 }
 
-TEST_F(SpecialShapesTest, PlayWithEveryKindIsReproducible) {
+TEST_F(FishAndLightningTest, PlayWithEveryKindIsReproducible) {
     const std::string shapes =
         ShapeItem("R1", Colour(0), 200, 200) + ShapeItem("R2", Colour(0), 270, 200) +
         ShapeItem("L", Lightning(0), 340, 200) + ShapeItem("B", kBubble, 600, 150) +

@@ -1,4 +1,4 @@
-#include "level/special_shapes.h"
+#include "level/fish_and_lightning.h"
 
 #include "level/level_context.h"
 #include "level/link_graph.h"
@@ -14,19 +14,19 @@ constexpr float kNearestLimit = 10000.0f; // field units: farther shapes are nev
 
 } // namespace
 
-void SpecialShapes::SpawnFish(LevelContext& level, bool waterLevel) {
+void FishAndLightning::SpawnFish(LevelContext& level, bool waterLevel) {
     FishPath path = DrawFishPath(level.Metrics(), level.Random(), waterLevel);
     fishes.push_back(std::make_unique<Fish>(level, path));
 }
 
-bool SpecialShapes::AdvanceWave(float dt) {
+bool FishAndLightning::AdvanceWave(float dt) {
     if (!wave || !wave->Advance(dt))
         return false;
     wave.reset();
     return true;
 }
 
-std::unique_ptr<LightningShape> SpecialShapes::ConvertNearest(LevelContext& level,
+std::unique_ptr<LightningShape> FishAndLightning::ConvertNearest(LevelContext& level,
                                                               kesto::Vector2f click) {
     const int minGroup = level.Parameters().minGroupSize;
     Shape* nearest = nullptr;

@@ -1,7 +1,7 @@
 #pragma once
-// What a running level keeps for its special shapes between frames: the
-// fish (fish.h), the lightning wave while one runs (lightning.h), and the
-// score's conversion of a coloured shape into a lightning shape.
+// What a running level keeps between frames for its fish and its lightning:
+// the fish (fish.h), the lightning wave while one runs (lightning.h), and
+// the score's conversion of a coloured shape into a lightning shape.
 
 #include "kesto/math.h"
 #include "level/fish.h"
@@ -13,7 +13,7 @@ namespace tarbell {
 
 class LevelContext;
 
-class SpecialShapes : public FishSchool {
+class FishAndLightning : public FishSchool {
 public:
     std::unique_ptr<LightningWave> wave; // while lightning runs
 
